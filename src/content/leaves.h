@@ -1,0 +1,6 @@
+// The falling leaves: the spawner's endless callback makes one leaf about every 550 ms, with
+// a random model, a start cell on a 6 x 6 grid (each row and column once per cycle of six)
+// and ten animations: fall, three spins, three rocks, two sways and removal after 35 s.
+#pragma once
+
+void spawnLeaf(int value);

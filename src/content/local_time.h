@@ -1,0 +1,9 @@
+// The one place the clock and the calendar read the local time. The real program reads
+// time/localtime at every call; tests put in a source of their own.
+#pragma once
+
+#include <ctime>
+
+using LocalTimeSource = std::tm (*)();
+std::tm readLocalTime();
+void setLocalTimeSource(LocalTimeSource source);  // null restores the real clock

@@ -1,0 +1,128 @@
+// Opening the display: SDL video, a GL mode asked with 4x multisampling and, when the driver
+// refuses that, once more without it; then the fixed GL state, the 45-degree projection and
+// the corner point from which the scene assembly anchors the overlay against the screen edges.
+#include "display/display.h"
+
+#include <SDL.h>
+#include <GL/glu.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const ResolutionRow ResolutionTable[kResolutionCount] = {
+    {0, 0, 0},       {640, 480, 32},   {800, 600, 32},   {1024, 768, 32},  {1152, 864, 32},
+    {1280, 800, 32}, {1280, 960, 32},  {1280, 1024, 32}, {1400, 1050, 32}, {1600, 1200, 32},
+};
+
+static void failDisplay(const char* format)
+{
+    std::fprintf(stderr, format, SDL_GetError());
+    SDL_Quit();
+    std::exit(1);
+}
+
+void applyFixedGlState()
+{
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glAlphaFunc(GL_GREATER, 0.9f);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions && std::strstr(extensions, "GL_EXT_separate_specular_color"))
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void setupProjection(Display& display, int width, int height)
+{
+    if (height == 0)
+        height = 1;
+    float aspect = static_cast<float>(width) / static_cast<float>(height);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, aspect, 0.1f, 250.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluUnProject(0.0, 0.0, -1.0, modelview, projection, viewport, &display.cornerPoint[0],
+                 &display.cornerPoint[1], &display.cornerPoint[2]);
+}
+
+static void setVideoMode(Display& display)
+{
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    Uint32 flags = SDL_OPENGL | SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT;
+    if (info && info->blit_hw)
+        flags |= SDL_HWACCEL;
+
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
+
+    if (SDL_SetVideoMode(display.width, display.height, 32, flags)) {
+        glEnable(GL_MULTISAMPLE);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 0);
+        if (!SDL_SetVideoMode(display.width, display.height, 32, flags))
+            failDisplay("Video mode set failed: %s\n");
+    }
+    applyFixedGlState();
+    setupProjection(display, display.width, display.height);
+}
+
+Display* openDisplay(int width, int height, int bits)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        failDisplay("Video initialization failed: %s\n");
+    Display* display = new Display;
+    if (width == 0 && height == 0 && bits == 0) {
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        display->width = info->current_w;
+        display->height = info->current_h;
+        display->bits = info->vfmt ? info->vfmt->BitsPerPixel : 32;
+    } else {
+        display->width = width;
+        display->height = height;
+        display->bits = bits;
+    }
+    setVideoMode(*display);
+    SDL_ShowCursor(SDL_DISABLE);
+    return display;
+}
+
+void closeDisplay(Display*)
+{
+    SDL_Quit();
+}
+
+double viewEdgeX(const Display& display, double z)
+{
+    return display.cornerPoint[0] * z / display.cornerPoint[2];
+}
+
+double viewEdgeY(const Display& display, double z)
+{
+    return display.cornerPoint[1] * z / display.cornerPoint[2];
+}

@@ -1,0 +1,37 @@
+// The full-screen OpenGL video mode, the fixed GL state every other module draws under,
+// the perspective projection, and where the edges of the visible area lie at a depth.
+#pragma once
+
+#include <GL/gl.h>
+
+// Ten selectable modes: width, height, bits per pixel. Row 0 (all zeros) is the desktop's mode.
+struct ResolutionRow {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+};
+constexpr int kResolutionCount = 10;
+extern const ResolutionRow ResolutionTable[kResolutionCount];
+
+struct Display {
+    double cornerPoint[3] = {0.0, 0.0, 0.0}; // bottom-left viewport corner un-projected at window depth -1
+    int width = 0;                           // pixels of the mode requested
+    int height = 0;
+    int bits = 0;                            // recorded only; the mode is always asked at 32 bits
+};
+
+// Opens the video mode (0, 0, 0 = the desktop's), sets the fixed GL state and the projection
+// and hides the cursor. On failure prints "Video initialization failed: %s\n" or
+// "Video mode set failed: %s\n" to standard error and ends the process with status 1.
+Display* openDisplay(int width, int height, int bits);
+void closeDisplay(Display* display);  // SDL_Quit; the caller deletes the record
+
+// x and y where the ray through the viewport's bottom-left corner crosses depth z (scene units,
+// z < 0 in front of the eye gives the left and bottom edges).
+double viewEdgeX(const Display& display, double z);
+double viewEdgeY(const Display& display, double z);
+
+// The fixed GL state that is the baseline between nodes. openDisplay calls both; GL tests that
+// make their own window call them too.
+void applyFixedGlState();
+void setupProjection(Display& display, int width, int height);

@@ -1,0 +1,46 @@
+// The one door to the operating system. Everything that differs between Windows and POSIX
+// sits behind these functions; posix/ and win32/ hold one implementation each, chosen by the
+// build. The contract is shaped after the Windows services: a machine-wide registry string,
+// the common application-data folder, starting a companion program, the process
+// environment, and the preview pane's child window painted point by point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Registry value types, as the Windows registry reports them.
+constexpr uint32_t kRegistryString = 1;  // REG_SZ
+
+// A machine-wide registry value. On POSIX, HKEY_LOCAL_MACHINE\A\B\C value V is the file
+// <root>/A/B/C/V; its bytes are the string, and a terminating zero is added on read.
+// Returns false (data untouched) when the key or the value is missing.
+bool readMachineRegistryValue(const std::string& subKey, const std::string& valueName,
+                              std::vector<unsigned char>& data, uint32_t& type);
+
+// The application-data folder shared by all users, created if missing; no trailing separator.
+// Empty when it cannot be found or made.
+std::string commonAppDataFolder();
+
+// Starts the program at path with no command line (it sees only its own path) in workDir.
+// With wait, returns only after the program has ended. False when it could not be started.
+bool startProgram(const std::string& path, const std::string& workDir, bool wait);
+
+// Puts "NAME=VALUE" into this process's environment, inherited by programs started later.
+void putEnvironment(const std::string& nameValue);
+
+char pathSeparator();          // '\\' on Windows, '/' on POSIX
+const char* executableSuffix(); // ".exe" on Windows, "" on POSIX
+
+// The preview pane. The host window is named by the integer handle given after "/p".
+using PreviewPaintFn = void (*)(void* surface); // paints the child window through setPreviewPixel
+
+// Measures the host's client area; false when the handle names no window.
+bool previewHostClientSize(intptr_t host, int& width, int& height);
+// Makes the child window covering (0, 0, width, height) of the host, paints it once and runs the
+// message loop until the child window is destroyed; returns the exit status (0). A paint
+// request calls paint with a surface valid only during that call. Returns 1 when no window
+// could be made.
+int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint);
+// One pixel of the child window, as SetPixelV does; colour is 0x00BBGGRR.
+void setPreviewPixel(void* surface, int x, int y, uint32_t colour);

@@ -1,0 +1,155 @@
+// POSIX side of the platform layer. The registry is a folder tree: HKEY_LOCAL_MACHINE\A\B\C
+// value V is the file <root>/A/B/C/V, <root> being $SYLVARA_REGISTRY_ROOT or the folder the
+// installation wrote. The common application-data folder is $XDG_CONFIG_HOME (default
+// ~/.config). Programs start through fork/exec with argv holding only their path.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef SYLVARA_REGISTRY_DEFAULT_ROOT
+#define SYLVARA_REGISTRY_DEFAULT_ROOT "/etc/sylvara/registry"
+#endif
+
+extern char** environ;
+
+static std::string registryRoot()
+{
+    const char* root = std::getenv("SYLVARA_REGISTRY_ROOT");
+    if (root && *root)
+        return root;
+    return SYLVARA_REGISTRY_DEFAULT_ROOT;
+}
+
+bool readMachineRegistryValue(const std::string& subKey, const std::string& valueName,
+                              std::vector<unsigned char>& data, uint32_t& type)
+{
+    std::string path = registryRoot() + "/";
+    for (char c : subKey)
+        path += (c == '\\') ? '/' : c;
+    struct stat keyInfo;
+    if (stat(path.c_str(), &keyInfo) != 0 || !S_ISDIR(keyInfo.st_mode))
+        return false;
+    path += "/" + valueName;
+
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    struct stat valueInfo;
+    if (fstat(fileno(file), &valueInfo) != 0 || !S_ISREG(valueInfo.st_mode)) {
+        std::fclose(file);
+        return false;
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    bytes.push_back(0);  // the registry hands strings out with their terminator
+    data.swap(bytes);
+    type = kRegistryString;
+    return true;
+}
+
+static bool makeFolders(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string commonAppDataFolder()
+{
+    std::string folder;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config) {
+        folder = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home)
+            return "";
+        folder = std::string(home) + "/.config";
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (!makeFolders(folder))
+        return "";
+    return folder;
+}
+
+bool startProgram(const std::string& path, const std::string& workDir, bool wait)
+{
+    // Report a missing or non-executable program before forking, so that the caller learns
+    // of the failure at once, as process creation does on Windows.
+    if (access(path.c_str(), X_OK) != 0)
+        return false;
+    int errorPipe[2];
+    if (pipe(errorPipe) != 0)
+        return false;
+    fcntl(errorPipe[1], F_SETFD, FD_CLOEXEC);
+
+    pid_t child = fork();
+    if (child < 0) {
+        close(errorPipe[0]);
+        close(errorPipe[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(errorPipe[0]);
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) {
+            int code = errno;
+            ssize_t ignored = write(errorPipe[1], &code, sizeof code);
+            (void)ignored;
+            _exit(127);
+        }
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        execve(path.c_str(), argv, environ);
+        int code = errno;
+        ssize_t ignored = write(errorPipe[1], &code, sizeof code);
+        (void)ignored;
+        _exit(127);
+    }
+    close(errorPipe[1]);
+    int code = 0;
+    ssize_t got;
+    do {
+        got = read(errorPipe[0], &code, sizeof code);
+    } while (got < 0 && errno == EINTR);
+    close(errorPipe[0]);
+    if (got > 0) {
+        waitpid(child, nullptr, 0);
+        return false;
+    }
+    if (wait) {
+        int status;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return true;
+}
+
+void putEnvironment(const std::string& nameValue)
+{
+    // putenv keeps the pointer it is given, so the string must live as long as the process.
+    char* copy = strdup(nameValue.c_str());
+    if (copy)
+        putenv(copy);
+}
+
+char pathSeparator() { return '/'; }
+
+const char* executableSuffix() { return ""; }

@@ -1,0 +1,29 @@
+// The process-wide cache of open packs, keyed by the pack name as the caller gave it, each
+// with a reference count. A pack is read the first time any caller names it and closed when
+// its last reference is given back. Pack names resolve against the base directory by plain
+// concatenation; a base directory starting with '0' means none (the name is used as is).
+#pragma once
+
+#include "resources/pack_file.h"
+
+#include <string>
+#include <vector>
+
+constexpr const char* noBaseDirectory = "0";
+
+struct ResourceManager {
+    std::string baseDirectory = noBaseDirectory;
+    std::vector<PackFile*> packs;         // owned
+    std::vector<std::string> packNames;
+    std::vector<int32_t> packCounts;
+    ~ResourceManager();                   // destroys every pack still open; no GL calls
+};
+
+void setBaseDirectory(ResourceManager& manager, const std::string& directory);
+PackFile* acquirePack(ResourceManager& manager, const std::string& packName);  // +1 pack reference
+// +1 pack reference and +1 entry texture reference; 0 when missing or undecodable.
+GLuint getTexture(ResourceManager& manager, const std::string& packName, const std::string& entryName);
+// +1 pack reference; the absent view when there is no such entry.
+EntryBytes getEntryBytes(ResourceManager& manager, const std::string& packName, const std::string& entryName);
+void releaseTexture(ResourceManager& manager, const std::string& packName, GLuint texture); // undoes getTexture
+void releasePack(ResourceManager& manager, const std::string& packName);                   // undoes getEntryBytes

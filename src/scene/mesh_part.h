@@ -1,0 +1,42 @@
+// Models: a pack entry holding textured, material-coloured triangle lists. Mesh parts point
+// straight into the entry's bytes (never copied), which the loading node keeps alive through
+// its pack reference. Opaque parts draw at once; transparent parts are queued with a snapshot
+// of the render state and drawn at the end of the frame with depth writes off.
+#pragma once
+
+#include "resources/byte_cursor.h"
+
+#include <GL/gl.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MeshPart {
+    const unsigned char* header = nullptr;     // 80 bytes, not interpreted
+    const unsigned char* material = nullptr;   // 60 bytes: alphaTest, transparent, ambient, diffuse, specular, shininess
+    bool savedDepthTest = false;
+    bool savedNormalize = false;
+    bool savedLighting = false;
+    bool savedLights[8] = {};
+    int32_t triangleCount = 0;
+    const unsigned char* vertices = nullptr;   // 9 doubles per triangle
+    const unsigned char* normals = nullptr;    // 9 doubles per triangle
+    const unsigned char* texCoords = nullptr;  // 6 doubles per triangle
+    std::string textureSource;                 // pack name, or the whole dynamic texture name
+    const unsigned char* textureName = nullptr;
+    GLuint texture = 0;
+    bool dynamicTexture = false;
+    double savedModelview[16] = {};
+};
+
+// The model's parts in file order; no parts when the entry is missing or damaged (then any
+// texture taken while reading is given back). Takes one pack reference in every case, which
+// the caller gives back with releasePack.
+std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName);
+// Fills one part from the cursor and moves past it; false (nothing taken) if the part runs
+// past the bytes.
+bool parseMeshPart(MeshPart& part, ByteCursor& cursor, const std::string& packName);
+void destroyMeshPart(MeshPart* part);  // releases the texture reference and deletes the part
+
+void drawMeshPart(MeshPart& part);
+void drawTransparent();                // the parts queued this frame, in queue order

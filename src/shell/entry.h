@@ -1,0 +1,23 @@
+// The process entry: the command line picks one of four modes. The first word's second
+// character 's'/'S' runs the installed saver and waits, 'c'/'C' starts the settings program,
+// exactly "/p" or "/P" with a window handle paints the preview; anything else is the
+// full-screen saver itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class Mode { Saver, Run, Configure, Preview };
+
+struct CommandLine {
+    Mode mode = Mode::Saver;
+    std::string word;
+    long long handle = 0;     // the integer after the word, used only by the preview
+    bool handleRead = false;  // false when it was missing or not a number
+};
+
+CommandLine parseCommandLine(const std::string& tail);
+std::string joinArguments(int argc, char** argv);  // argv[1..] joined by single spaces
+
+int sylvaraMain(const std::string& commandTail);   // returns the exit status
+void runSaver();                                   // the full-screen mode

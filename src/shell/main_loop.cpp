@@ -1,0 +1,63 @@
+#include "shell/main_loop.h"
+
+#include "scene/mesh_part.h"
+#include "scene/scene_node.h"
+#include "shell/app_state.h"
+
+#include <GL/gl.h>
+
+static void quitScene(bool& quitting)
+{
+    quitting = true;
+    kill(*appState.sceneRoot);
+    kill(*appState.overlayRoot);
+}
+
+bool handleEvent(const SDL_Event& event, bool& quitting)
+{
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+        quitScene(quitting);
+        return true;
+    }
+    // Exactly 3000 ms is not enough: the first mouse jitter while the screen settles is ignored.
+    if (event.type == SDL_MOUSEMOTION && SDL_GetTicks() > 3000 && appState.settings->quitOnMouseMove) {
+        quitScene(quitting);
+        return true;
+    }
+    return false;
+}
+
+bool renderFrame()
+{
+    appState.currentTicks = SDL_GetTicks();
+    updateAll(appState.dynamicTextures, appState.currentTicks);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -100.0f);
+    drawNode(*appState.sceneRoot);
+    drawNode(*appState.overlayRoot);
+    drawTransparent();
+    SDL_GL_SwapBuffers();
+    return true;
+}
+
+void runMainLoop()
+{
+    bool quitting = false;
+    while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            handleEvent(event, quitting);
+        renderFrame();
+    }
+
+    delete appState.settings;
+    appState.settings = nullptr;
+    delete appState.sceneRoot;
+    appState.sceneRoot = nullptr;
+    delete appState.overlayRoot;
+    appState.overlayRoot = nullptr;
+    closeDisplay(appState.display);
+    delete appState.display;
+    appState.display = nullptr;
+}

@@ -1,0 +1,6 @@
+#include "shell/preview.h"
+
+int runPreview(long long, bool)
+{
+    return 1;
+}

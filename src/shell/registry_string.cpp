@@ -1,0 +1,44 @@
+#include "shell/registry_string.h"
+
+#include "platform/platform.h"
+
+RegistryString readRegistryString(const std::string& subKey, const std::string& valueName)
+{
+    RegistryString value;
+    std::vector<unsigned char> data;
+    uint32_t type = kRegistryString;
+    if (readMachineRegistryValue(subKey, valueName, data, type)) {
+        value.data.swap(data);
+        value.valueType = type;
+        value.present = true;
+    }
+    return value;
+}
+
+std::string asString(const RegistryString& value)
+{
+    std::string text;
+    for (unsigned char c : value.data) {
+        if (c == 0)
+            break;
+        text += static_cast<char>(c);
+    }
+    return text;
+}
+
+std::string installPath(const RegistryString& value, const std::string& name)
+{
+    return asString(value) + name;
+}
+
+std::string workingDirectoryOf(const std::string& path, char separator)
+{
+    size_t cut = path.rfind(separator);
+    return cut == std::string::npos ? path : path.substr(0, cut);
+}
+
+bool startInstalledProgram(const RegistryString& dir, const std::string& name, bool wait)
+{
+    std::string path = installPath(dir, name);
+    return startProgram(path, workingDirectoryOf(path, pathSeparator()), wait);
+}

@@ -1,0 +1,21 @@
+// Shared helpers for the three test layers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh temporary folder, removed with its contents when the object goes.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+void writeFileText(const std::string& path, const std::string& text);
+std::vector<unsigned char> readFileBytes(const std::string& path);
+bool fileExists(const std::string& path);
+void makeFolders(const std::string& path);
