@@ -14,18 +14,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef SYLVARA_REGISTRY_DEFAULT_ROOT
-#define SYLVARA_REGISTRY_DEFAULT_ROOT "/etc/sylvara/registry"
-#endif
 
 extern char** environ;
 
+// $SYLVARA_REGISTRY_ROOT; else the folder an installation under a prefix P wrote beside the
+// program (P/lib/sylvara/Sylvara reads P/etc/sylvara/registry); else the system-wide one.
 static std::string registryRoot()
 {
     const char* root = std::getenv("SYLVARA_REGISTRY_ROOT");
     if (root && *root)
         return root;
-    return SYLVARA_REGISTRY_DEFAULT_ROOT;
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        std::string path(self, static_cast<size_t>(length));
+        for (int up = 0; up < 3; ++up) {
+            size_t cut = path.rfind('/');
+            path = cut == std::string::npos ? std::string() : path.substr(0, cut);
+        }
+        std::string beside = path + "/etc/sylvara/registry";
+        struct stat info;
+        if (!path.empty() && stat(beside.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return beside;
+    }
+    return "/etc/sylvara/registry";
 }
 
 bool readMachineRegistryValue(const std::string& subKey, const std::string& valueName,
