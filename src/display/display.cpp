@@ -14,6 +14,10 @@ const ResolutionRow ResolutionTable[kResolutionCount] = {
     {1280, 800, 32}, {1280, 960, 32},  {1280, 1024, 32}, {1400, 1050, 32}, {1600, 1200, 32},
 };
 
+static bool embeddedDisplay = false;
+
+void setEmbeddedDisplay(bool embedded) { embeddedDisplay = embedded; }
+
 static void failDisplay(const char* format)
 {
     std::fprintf(stderr, format, SDL_GetError());
@@ -67,6 +71,8 @@ static void setVideoMode(Display& display)
 {
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     Uint32 flags = SDL_OPENGL | SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT;
+    if (embeddedDisplay)
+        flags &= ~static_cast<Uint32>(SDL_FULLSCREEN);
     if (info && info->blit_hw)
         flags |= SDL_HWACCEL;
 

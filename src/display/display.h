@@ -26,6 +26,10 @@ struct Display {
 Display* openDisplay(int width, int height, int bits);
 void closeDisplay(Display* display);  // SDL_Quit; the caller deletes the record
 
+// Draw into the existing window that SDL_WINDOWID names, at the size asked, instead of taking
+// the whole screen.
+void setEmbeddedDisplay(bool embedded);
+
 // x and y where the ray through the viewport's bottom-left corner crosses depth z (scene units,
 // z < 0 in front of the eye gives the left and bottom edges).
 double viewEdgeX(const Display& display, double z);

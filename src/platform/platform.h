@@ -44,3 +44,10 @@ bool previewHostClientSize(intptr_t host, int& width, int& height);
 int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint);
 // One pixel of the child window, as SetPixelV does; colour is 0x00BBGGRR.
 void setPreviewPixel(void* surface, int x, int y, uint32_t colour);
+
+// Drawing into a window that another program owns (XScreenSaver hands its hacks one).
+bool hostWindowSize(intptr_t window, int& width, int& height);  // false when there is no such window
+void watchHostWindow(intptr_t window);  // from now on, notice the window's destruction
+bool hostWindowGone();                  // the watched window was destroyed (or can no longer be drawn to)
+void watchTerminationRequest();         // SIGTERM and SIGINT become a request instead of ending the process
+bool terminationRequested();

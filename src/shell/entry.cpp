@@ -1,6 +1,7 @@
 #include "shell/entry.h"
 
 #include "shell/app_state.h"
+#include "shell/host_window.h"
 #include "shell/main_loop.h"
 #include "shell/preview.h"
 #include "shell/scene_assembly.h"
@@ -58,14 +59,29 @@ std::string joinArguments(int argc, char** argv)
     return tail;
 }
 
-void runSaver()
+void runSaver(intptr_t hostWindow)
 {
+    int hostWidth = 0, hostHeight = 0;
+    if (hostWindow) {
+        // A host that names a window which is already gone has nothing to show us in.
+        if (!hostWindowSize(hostWindow, hostWidth, hostHeight))
+            std::exit(1);
+        putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
+        setEmbeddedDisplay(true);
+    }
+    watchTerminationRequest();
+
     std::string path = settingsFilePath();
     FILE* stream = std::fopen(path.c_str(), "rb");
     setBaseDirectory(appState.resourceManager, asString(appState.installDir));
     appState.settings = new Settings(stream ? loadSettings(stream) : defaultSettings());
     Settings& settings = *appState.settings;
-    appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));
+    if (hostWindow) {
+        appState.display = openDisplay(hostWidth, hostHeight, 32);
+        watchHostWindow(hostWindow);
+    } else {
+        appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));
+    }
     SceneAssembly assembly;
     buildScene(assembly);
     runMainLoop();
@@ -87,7 +103,7 @@ int sylvaraMain(const std::string& commandTail)
     case Mode::Preview:
         return runPreview(line.handle, line.handleRead);
     case Mode::Saver:
-        runSaver();
+        runSaver(findHostWindow(commandTail, std::getenv("XSCREENSAVER_WINDOW")));
         return 0;
     }
     return 0;

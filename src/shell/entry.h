@@ -20,4 +20,5 @@ CommandLine parseCommandLine(const std::string& tail);
 std::string joinArguments(int argc, char** argv);  // argv[1..] joined by single spaces
 
 int sylvaraMain(const std::string& commandTail);   // returns the exit status
-void runSaver();                                   // the full-screen mode
+// The full-screen mode; with a host window (XScreenSaver), drawn into that window at its size.
+void runSaver(intptr_t hostWindow = 0);

@@ -2,6 +2,7 @@
 
 #include "scene/mesh_part.h"
 #include "scene/scene_node.h"
+#include "platform/platform.h"
 #include "shell/app_state.h"
 
 #include <GL/gl.h>
@@ -48,6 +49,9 @@ void runMainLoop()
         SDL_Event event;
         while (SDL_PollEvent(&event))
             handleEvent(event, quitting);
+        // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
+        if (!quitting && (terminationRequested() || hostWindowGone()))
+            quitScene(quitting);
         renderFrame();
     }
 

@@ -1,0 +1,11 @@
+// XScreenSaver hack mode: the window to draw into comes from "-window-id ID" on the command
+// line or from the environment variable XSCREENSAVER_WINDOW (decimal or 0x-hexadecimal).
+// Without either the saver takes the whole screen as usual; "-root" changes nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The host window named by the command-line tail or the environment; 0 when none.
+intptr_t findHostWindow(const std::string& commandTail, const char* environmentValue);
+bool parseWindowId(const std::string& text, intptr_t& window);  // decimal or 0x-hex, whole text, > 0
