@@ -45,13 +45,13 @@ int findName(const DynamicTextureManager& manager, const std::string& name)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 DynamicTextureSpec parseDynamicTextureName(const std::string& name)
 {
     DynamicTextureSpec spec;
     std::istringstream in(name);
-    in.imbue(std::locale::classic());  // no digit grouping, whatever the process locale
+    in.imbue(std::locale::classic()); // no digit grouping, whatever the process locale
 
     in.get();
     in.get();
@@ -104,7 +104,8 @@ GLuint acquireDynamicTexture(DynamicTextureManager& manager, const std::string& 
         colour->red = spec.red;
         colour->green = spec.green;
         colour->blue = spec.blue;
-        texture = createDynamicTexture(plasmaGenerator, releasePlasmaColour, colour, spec.width, spec.height);
+        texture =
+            createDynamicTexture(plasmaGenerator, releasePlasmaColour, colour, spec.width, spec.height);
     } else {
         FireState* state = new FireState;
         initFireState(*state, spec.width, spec.height);

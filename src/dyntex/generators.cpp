@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t kPlasmaBlock = 1024;   // columns whose sums are kept at once (8 KiB of stack)
+constexpr int32_t kPlasmaBlock = 1024; // columns whose sums are kept at once (8 KiB of stack)
 static_assert(kPlasmaBlock % 16 == 0, "every block starts on a grid column");
 constexpr unsigned char kGridGreen = 127;
 
@@ -47,7 +47,7 @@ inline bool onGrid(int32_t i, int32_t size)
     return (i & 15) == 0 || i == size - 1;
 }
 
-}  // namespace
+} // namespace
 
 void plasmaGenerator(int32_t ticks, int32_t width, int32_t height, unsigned char* pixels, void* userData)
 {
@@ -101,15 +101,16 @@ void plasmaGenerator(int32_t ticks, int32_t width, int32_t height, unsigned char
 }
 
 void fillPaletteRamp(FireState& state, uint8_t from, uint8_t to, uint8_t startRed, uint8_t startGreen,
-                     uint8_t startBlue, uint8_t startAlpha, uint8_t endRed, uint8_t endGreen, uint8_t endBlue,
-                     uint8_t endAlpha)
+                     uint8_t startBlue, uint8_t startAlpha, uint8_t endRed, uint8_t endGreen,
+                     uint8_t endBlue, uint8_t endAlpha)
 {
     const int start[4] = {startRed, startGreen, startBlue, startAlpha};
     const int end[4] = {endRed, endGreen, endBlue, endAlpha};
     for (uint8_t i = from; i < to; ++i) {
         const double f = static_cast<double>(i - from) / static_cast<double>(to - from);
         for (int c = 0; c < 4; ++c)
-            state.palette[i][c] = static_cast<unsigned char>(static_cast<int>(start[c] + (end[c] - start[c]) * f));
+            state.palette[i][c] =
+                static_cast<unsigned char>(static_cast<int>(start[c] + (end[c] - start[c]) * f));
     }
 }
 
@@ -170,8 +171,8 @@ void fireGenerator(int32_t, int32_t width, int32_t height, unsigned char* pixels
         unsigned char* next = b + r * w;
         next[0] = 0;
         for (size_t x = 1; x + 1 < w; ++x) {
-            const unsigned sum = row0[x - 1] + row0[x + 1] + row1[x - 1] + row1[x] + row1[x + 1] + row2[x - 1] +
-                                 row2[x] + row2[x + 1];
+            const unsigned sum = row0[x - 1] + row0[x + 1] + row1[x - 1] + row1[x] + row1[x + 1] +
+                                 row2[x - 1] + row2[x] + row2[x + 1];
             unsigned heat = sum >> 3;
             heat -= heat != 0;
             next[x] = static_cast<unsigned char>(heat);

@@ -22,7 +22,7 @@ std::vector<unsigned char> textureBytes(GLuint texture, int expectedWidth, int e
     return pixels;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DynamicTexture, SameNameSharesOneTextureUntilTheLastRelease)
 {
@@ -87,7 +87,8 @@ TEST(DynamicTexture, MalformedNameGivesZeroAndRegistersNothing)
 {
     GlTestWindow window;
     DynamicTextureManager manager;
-    for (const char* name : {"a#Smoke8,8", "a#Fire8", "a#Fire8,1", "a#Fire99999999999,2", "a#Fire5000,5000"}) {
+    for (const char* name :
+         {"a#Smoke8,8", "a#Fire8", "a#Fire8,1", "a#Fire99999999999,2", "a#Fire5000,5000"}) {
         EXPECT_EQ(acquireDynamicTexture(manager, name), 0u) << name;
         releaseDynamicTexture(manager, name);
     }
@@ -169,7 +170,7 @@ void fillWithTicks(int32_t ticks, int32_t width, int32_t height, unsigned char* 
         pixels[i] = static_cast<unsigned char>(ticks + i);
 }
 
-}  // namespace
+} // namespace
 
 TEST(DynamicTexture, DestroyFreesThePixelsAndReleasesTheUserDataOnce)
 {

@@ -40,14 +40,14 @@ FireState* newFire(int width, int height)
     return state;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Plasma, PixelsAtTickZero)
 {
     const std::vector<unsigned char> pixels = plasma(64, 64, 0, {10, 20, 30});
-    EXPECT_EQ(pixelAt(pixels, 64, 0, 0), (Rgba{18, 127, 38, 255}));   // s = 0, on the grid
-    EXPECT_EQ(pixelAt(pixels, 64, 5, 5), (Rgba{111, 121, 131, 0}));   // b = 221, see-through
-    EXPECT_EQ(pixelAt(pixels, 64, 25, 1), (Rgba{16, 26, 36, 255}));   // b = 126, in a band
+    EXPECT_EQ(pixelAt(pixels, 64, 0, 0), (Rgba{18, 127, 38, 255})); // s = 0, on the grid
+    EXPECT_EQ(pixelAt(pixels, 64, 5, 5), (Rgba{111, 121, 131, 0})); // b = 221, see-through
+    EXPECT_EQ(pixelAt(pixels, 64, 25, 1), (Rgba{16, 26, 36, 255})); // b = 126, in a band
 }
 
 // With base green 20 a band pixel has green 21..26, so green 127 with alpha 255 marks the grid alone.
@@ -67,15 +67,17 @@ TEST(Plasma, GridLinesAreOpaqueGreenOnEverySixteenthAndTheLastLine)
 TEST(Plasma, ColourWrapsModulo256)
 {
     const std::vector<unsigned char> pixels = plasma(64, 64, 0, {250, 200, 255});
-    EXPECT_EQ(pixelAt(pixels, 64, 0, 0), (Rgba{2, 127, 7, 255}));     // d = 8
-    EXPECT_EQ(pixelAt(pixels, 64, 5, 5), (Rgba{95, 45, 100, 0}));     // d = 101
+    EXPECT_EQ(pixelAt(pixels, 64, 0, 0), (Rgba{2, 127, 7, 255})); // d = 8
+    EXPECT_EQ(pixelAt(pixels, 64, 5, 5), (Rgba{95, 45, 100, 0})); // d = 101
 }
 
 // The product sums per-column and per-row parts; the bytes must equal six sines per pixel,
 // including sizes that cross the column blocks and ticks far from zero or negative.
 TEST(Plasma, EqualsTheSixSinesReferenceByteForByte)
 {
-    struct Size { int width, height; };
+    struct Size {
+        int width, height;
+    };
     const Size sizes[] = {{1, 2}, {2, 2}, {17, 5}, {64, 64}, {256, 256}, {100, 33}, {1030, 3}, {3, 1030}};
     const int ticks[] = {0, 1, 16, 12345, 987654, 2147483647, -40000};
     const PlasmaColour colour{200, 13, 77};
@@ -91,10 +93,13 @@ TEST(Plasma, EqualsTheSixSinesReferenceByteForByte)
 TEST(Fire, PaletteEntries)
 {
     FireState* state = newFire(8, 8);
-    struct Entry { int index; Rgba colour; };
+    struct Entry {
+        int index;
+        Rgba colour;
+    };
     const Entry entries[] = {
-        {0, {0, 0, 0, 0}},         {1, {3, 0, 0, 2}},           {32, {127, 25, 18, 70}},
-        {63, {251, 50, 35, 137}},  {64, {255, 51, 36, 140}},    {128, {255, 237, 51, 255}},
+        {0, {0, 0, 0, 0}},          {1, {3, 0, 0, 2}},        {32, {127, 25, 18, 70}},
+        {63, {251, 50, 35, 137}},   {64, {255, 51, 36, 140}}, {128, {255, 237, 51, 255}},
         {254, {252, 228, 53, 255}},
     };
     for (const Entry& e : entries) {
@@ -204,16 +209,18 @@ struct ReferenceFire {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Fire, StepsMatchAPlainReferenceWithTheSameRandomNumbers)
 {
-    struct Size { int width, height; };
+    struct Size {
+        int width, height;
+    };
     for (const Size size : {Size{64, 64}, Size{37, 20}, Size{1, 2}, Size{2, 2}, Size{3, 5}, Size{256, 8}}) {
         const int w = size.width, h = size.height;
         FireState* state = newFire(w, h);
-        ReferenceFire reference{w, h, std::vector<unsigned char>(w * (h + 3)),
-                                std::vector<unsigned char>(w * (h + 3)), {}};
+        ReferenceFire reference{
+            w, h, std::vector<unsigned char>(w * (h + 3)), std::vector<unsigned char>(w * (h + 3)), {}};
         std::memcpy(reference.palette, state->palette, sizeof reference.palette);
         std::vector<unsigned char> expected(w * h * 4), actual(w * h * 4);
         for (int step = 0; step < 60; ++step) {

@@ -1,0 +1,152 @@
+// Dynamic texture generators at 256 x 256, each beside its yardstick in one run:
+// - "Plasma" as shipped against the literal six-sines-per-pixel reference -> plasma_speedup
+//   (reference time over ours);
+// - one "Fire" step against a pass that only maps a heat buffer through the palette, the least any
+//   step must do -> fire_vs_palette_pass (step time over pass time).
+// Repetitions are interleaved and each figure takes the best repetition in processor time, so load
+// from other work on the machine skews both sides alike. The output ends with one
+// "METRIC <name> <value>" line per figure.
+
+#include "dyntex/generators.h"
+
+#include "../tests/support/plasma_reference.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 256;
+const PlasmaColour kColour{10, 20, 30};
+
+void plasmaShipped(benchmark::State& state)
+{
+    std::vector<unsigned char> pixels(kSize * kSize * 4);
+    PlasmaColour colour = kColour;
+    int32_t ticks = 1000;
+    for (auto _ : state) {
+        plasmaGenerator(ticks, kSize, kSize, pixels.data(), &colour);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+        ticks += 16;
+    }
+}
+
+void plasmaSixSines(benchmark::State& state)
+{
+    std::vector<unsigned char> pixels(kSize * kSize * 4);
+    int32_t ticks = 1000;
+    for (auto _ : state) {
+        plasmaReference(ticks, kSize, kSize, pixels.data(), kColour);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+        ticks += 16;
+    }
+}
+
+// A fire that has burned for a while, so the heat field is not empty.
+FireState* warmFire(std::vector<unsigned char>& pixels)
+{
+    FireState* fire = new FireState;
+    initFireState(*fire, kSize, kSize);
+    srand(12345);
+    for (int i = 0; i < 200; ++i)
+        fireGenerator(0, kSize, kSize, pixels.data(), fire);
+    return fire;
+}
+
+void fireStep(benchmark::State& state)
+{
+    std::vector<unsigned char> pixels(kSize * kSize * 4);
+    FireState* fire = warmFire(pixels);
+    for (auto _ : state) {
+        fireGenerator(0, kSize, kSize, pixels.data(), fire);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    releaseFireState(fire);
+}
+
+void palettePass(benchmark::State& state)
+{
+    std::vector<unsigned char> pixels(kSize * kSize * 4);
+    FireState* fire = warmFire(pixels);
+    uint32_t palette[256];
+    std::memcpy(palette, fire->palette, sizeof palette);
+    const unsigned char* heat = fire->currentHeat;
+    for (auto _ : state) {
+        unsigned char* out = pixels.data();
+        for (int j = 0; j < kSize * kSize; ++j)
+            std::memcpy(out + j * 4, &palette[heat[j]], 4);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    releaseFireState(fire);
+}
+
+BENCHMARK(plasmaShipped)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plasmaSixSines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fireStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(palettePass)->Unit(benchmark::kMicrosecond);
+
+// Prints the usual console table and keeps the best time per iteration of every benchmark.
+class BestTimeReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> best;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const double time = run.GetAdjustedCPUTime();
+            auto found = best.find(run.run_name.function_name);
+            if (found == best.end() || time < found->second)
+                best[run.run_name.function_name] = time;
+        }
+    }
+};
+
+void printRatio(const BestTimeReporter& reporter, const char* metric, const char* numerator,
+                const char* denominator)
+{
+    const auto top = reporter.best.find(numerator);
+    const auto bottom = reporter.best.find(denominator);
+    if (top == reporter.best.end() || bottom == reporter.best.end() || bottom->second <= 0)
+        return; // filtered out on the command line
+    std::printf("METRIC %s %.2f\n", metric, top->second / bottom->second);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Defaults first, so that the same flags given on the command line win.
+    std::vector<char*> args{argv[0]};
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.push_back(repetitions.data());
+    args.push_back(interleave.data());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    BestTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::fflush(stdout);
+    printRatio(reporter, "plasma_speedup", "plasmaSixSines", "plasmaShipped");
+    printRatio(reporter, "fire_vs_palette_pass", "fireStep", "palettePass");
+    return 0;
+}
