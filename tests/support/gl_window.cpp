@@ -3,11 +3,21 @@
 #include <SDL.h>
 #include <GL/gl.h>
 #include <stdexcept>
+#include <stdlib.h>
 
 GlTestWindow::GlTestWindow(int width, int height)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
-        throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
+    // A virtual X server resets when its last client leaves and turns new connections away while
+    // it does; with test programs running side by side, one may knock during another's exit. Stay
+    // on X11 (SDL would otherwise fall back to a driver without OpenGL) and knock again.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    int tries = 0;
+    while (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        if (++tries == 40)
+            throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
+        SDL_Quit();
+        SDL_Delay(50);
+    }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
