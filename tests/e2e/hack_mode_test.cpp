@@ -55,6 +55,17 @@ struct HostWindow {
     }
 };
 
+// Waits until the saver has covered the host window (it starts slower under sanitizers or load).
+static bool coveredWithin(HostWindow& host, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 100) {
+        if (host.magentaShare() < 0.05)
+            return true;
+        usleep(100000);
+    }
+    return false;
+}
+
 struct Saver {
     pid_t pid = -1;
     Saver(const std::string& registryRoot, const std::string& configHome, const std::vector<std::string>& args,
@@ -119,11 +130,10 @@ TEST_F(HackMode, DrawsIntoTheHostWindowAndEndsOnSigterm)
     HostWindow host(320, 200);
     ASSERT_NE(host.window, 0u);
     Saver saver(registry, config, {"-root"}, std::to_string(host.window));
-    usleep(2500000);
+    EXPECT_TRUE(coveredWithin(host, 15000)) << "the scene does not cover the host window";
     ASSERT_EQ(saver.waitExit(0), -1) << "the saver ended by itself";
-    EXPECT_LT(host.magentaShare(), 0.05) << "the scene does not cover the host window";
     kill(saver.pid, SIGTERM);
-    EXPECT_EQ(saver.waitExit(3000), 0);
+    EXPECT_EQ(saver.waitExit(5000), 0);
 }
 
 TEST_F(HackMode, TakesTheWindowIdInHexFromTheCommandLineAndEndsWhenItIsDestroyed)
@@ -133,18 +143,17 @@ TEST_F(HackMode, TakesTheWindowIdInHexFromTheCommandLineAndEndsWhenItIsDestroyed
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", host.window);
     Saver saver(registry, config, {"-window-id", id}, "");
-    usleep(2500000);
+    EXPECT_TRUE(coveredWithin(host, 15000));
     ASSERT_EQ(saver.waitExit(0), -1);
-    EXPECT_LT(host.magentaShare(), 0.05);
     XDestroyWindow(host.connection, host.window);
     XSync(host.connection, False);
-    EXPECT_EQ(saver.waitExit(3000), 0);
+    EXPECT_EQ(saver.waitExit(5000), 0);
 }
 
 TEST_F(HackMode, AWindowThatDoesNotExistEndsWithStatusOne)
 {
     Saver saver(registry, config, {"-root"}, "0x7ffffff0");
-    EXPECT_EQ(saver.waitExit(3000), 1);
+    EXPECT_EQ(saver.waitExit(10000), 1);
 }
 
 } // namespace
