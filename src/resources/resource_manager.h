@@ -16,7 +16,10 @@ struct ResourceManager {
     std::vector<PackFile*> packs;         // owned
     std::vector<std::string> packNames;
     std::vector<int32_t> packCounts;
+    ResourceManager() = default;
     ~ResourceManager();                   // destroys every pack still open; no GL calls
+    ResourceManager(const ResourceManager&) = delete;
+    ResourceManager& operator=(const ResourceManager&) = delete;
 };
 
 void setBaseDirectory(ResourceManager& manager, const std::string& directory);

@@ -1,0 +1,300 @@
+// Reading packs and making their textures.
+//
+// A pack is read whole with one fread into one buffer that the PackFile keeps; the parser then
+// walks it with a bounded cursor and records, per entry, the name and a view into the buffer, so
+// opening costs one read and one pass and never copies entry data. Every count and size is checked
+// against the bytes left before anything is reserved, so a damaged file is refused (with a reason,
+// for the pack tool) instead of making the reader allocate or read more than the file holds; the
+// saver's readPack turns any refusal into the silent exit with status 1 of an unreadable pack.
+// Textures are made on first demand: SDL_image decodes the entry from memory, anything that is
+// not already R,G,B,A bytes is converted to that layout, and the rows reach GL without padding.
+#include "resources/pack_file.h"
+
+#include "resources/byte_cursor.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr size_t kSmallestEntry = 5; // name length byte + data size, no name, no data
+
+std::string quotedName(const std::string& name)
+{
+    std::string out = "\"";
+    for (unsigned char c : name) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+bool refuse(std::string* problem, const std::string& reason)
+{
+    if (problem)
+        *problem = reason;
+    return false;
+}
+
+int findEntry(const PackFile& pack, const std::string& name)
+{
+    for (size_t i = 0; i < pack.names.size(); ++i) {
+        if (pack.names[i] == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The R,G,B,A byte order as 32-bit masks of this machine.
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+constexpr Uint32 kRedMask = 0xFF000000u, kGreenMask = 0x00FF0000u;
+constexpr Uint32 kBlueMask = 0x0000FF00u, kAlphaMask = 0x000000FFu;
+#else
+constexpr Uint32 kRedMask = 0x000000FFu, kGreenMask = 0x0000FF00u;
+constexpr Uint32 kBlueMask = 0x00FF0000u, kAlphaMask = 0xFF000000u;
+#endif
+
+bool isRgbaBytes(const SDL_Surface* surface)
+{
+    const SDL_PixelFormat* f = surface->format;
+    return f->BitsPerPixel == 32 && f->Rmask == kRedMask && f->Gmask == kGreenMask &&
+           f->Bmask == kBlueMask && f->Amask == kAlphaMask;
+}
+
+// The surface as R,G,B,A bytes: itself when it already is, else a converted copy (owned by the
+// caller when it differs from the input); null when the conversion fails.
+SDL_Surface* toRgbaBytes(SDL_Surface* surface)
+{
+    if (isRgbaBytes(surface))
+        return surface;
+    // A 1x1 surface carries the wanted pixel format; SDL_ConvertSurface copies alpha across and
+    // turns a colour key into transparent pixels.
+    SDL_Surface* model = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, kRedMask, kGreenMask, kBlueMask,
+                                              kAlphaMask);
+    if (!model)
+        return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurface(surface, model->format, SDL_SWSURFACE);
+    SDL_FreeSurface(model);
+    return converted;
+}
+
+// Uploads an R,G,B,A surface into the bound texture; rows are handed to GL tightly packed.
+void uploadRgba(SDL_Surface* surface)
+{
+    const int width = surface->w;
+    const int height = surface->h;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    const unsigned char* pixels = static_cast<const unsigned char*>(surface->pixels);
+    std::vector<unsigned char> packed;
+    if (static_cast<size_t>(surface->pitch) != rowBytes && height > 0) {
+        packed.resize(rowBytes * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&packed[rowBytes * y], pixels + static_cast<size_t>(surface->pitch) * y, rowBytes);
+        pixels = packed.data();
+    }
+    // Whatever pixel-store state the caller left, these rows have no padding and start at 0.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPopClientAttrib();
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+}
+
+// Decodes the entry's picture and makes a texture of it; 0 when it is not a picture.
+GLuint makeTexture(EntryBytes bytes)
+{
+    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX))
+        return 0;
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
+    if (!stream)
+        return 0;
+    SDL_Surface* decoded = IMG_Load_RW(stream, 0);
+    SDL_FreeRW(stream);
+    if (!decoded)
+        return 0;
+    SDL_Surface* rgba = toRgbaBytes(decoded);
+    GLuint texture = 0;
+    if (rgba) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        uploadRgba(rgba);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (rgba != decoded)
+            SDL_FreeSurface(rgba);
+    }
+    SDL_FreeSurface(decoded);
+    return texture;
+}
+
+} // namespace
+
+PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem)
+{
+    PackFile* pack = new PackFile;
+    pack->bytes = std::move(bytes);
+    ByteCursor cursor = makeCursor(pack->bytes.data(), pack->bytes.size());
+
+    auto fail = [&](const std::string& reason) -> PackFile* {
+        refuse(problem, "damaged pack: " + reason);
+        delete pack;
+        return nullptr;
+    };
+
+    int32_t count = 0;
+    if (!readI32(cursor, count))
+        return fail("only " + std::to_string(pack->bytes.size()) + " bytes, too short for the entry count");
+    if (count <= 0)
+        return pack;  // a count of zero or less is a pack without entries
+    // Each entry takes at least five bytes, so a larger count cannot be true: refuse it before
+    // reserving anything for it.
+    if (static_cast<size_t>(count) > bytesLeft(cursor) / kSmallestEntry)
+        return fail("entry count " + std::to_string(count) + " is more than the " +
+                    std::to_string(bytesLeft(cursor)) + " bytes after it can hold");
+    const size_t entries = static_cast<size_t>(count);
+    pack->textures.reserve(entries);
+    pack->textureCounts.reserve(entries);
+    pack->data.reserve(entries);
+    pack->names.reserve(entries);
+
+    for (size_t i = 0; i < entries; ++i) {
+        auto where = [&]() { return "entry " + std::to_string(i + 1) + " of " + std::to_string(entries); };
+        uint8_t nameLength = 0;
+        if (!readU8(cursor, nameLength))
+            return fail(where() + ": the file ends before its name length");
+        if (nameLength >= 128)
+            return fail(where() + ": name length byte " + std::to_string(nameLength) + " (128 or more)");
+        if (nameLength > bytesLeft(cursor))
+            return fail(where() + ": name of " + std::to_string(nameLength) + " bytes but only " +
+                        std::to_string(bytesLeft(cursor)) + " bytes left");
+        const char* stored = reinterpret_cast<const char*>(cursor.data + cursor.pos);
+        // The name the system knows ends at the first NUL; the length still says what to skip.
+        const void* nul = std::memchr(stored, 0, nameLength);
+        std::string name(stored, nul ? static_cast<const char*>(nul) - stored : nameLength);
+        skip(cursor, nameLength);
+
+        uint32_t size = 0;
+        if (!readU32(cursor, size))
+            return fail(where() + " " + quotedName(name) + ": the file ends before its data size");
+        if (size > bytesLeft(cursor))
+            return fail(where() + " " + quotedName(name) + ": data size " + std::to_string(size) +
+                        " but only " + std::to_string(bytesLeft(cursor)) + " bytes left");
+        EntryBytes view;
+        view.data = cursor.data + cursor.pos;  // not null even for an empty entry
+        view.size = size;
+        skip(cursor, size);
+
+        pack->textures.push_back(0);
+        pack->textureCounts.push_back(0);
+        pack->data.push_back(view);
+        pack->names.push_back(std::move(name));
+    }
+    return pack;
+}
+
+PackFile* loadPack(const std::string& path, std::string* problem)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        refuse(problem, std::string("cannot open: ") + std::strerror(errno));
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes;
+    // One read of the size a plain file has now, then whatever may follow (a file that grew, or
+    // something that is not a plain file and has no size to trust).
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+        std::uintmax_t size = std::filesystem::file_size(path, ignored);
+        if (!ignored && size > 0 && size < SIZE_MAX)
+            bytes.resize(static_cast<size_t>(size));
+    }
+    size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    bytes.resize(got);
+    unsigned char chunk[65536];
+    size_t more;
+    while (!std::ferror(file) && (more = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + more);
+    bool readFailed = std::ferror(file) != 0;
+    int readErrno = errno;
+    std::fclose(file);
+    if (readFailed) {
+        refuse(problem, std::string("cannot read: ") + std::strerror(readErrno));
+        return nullptr;
+    }
+    return parsePack(std::move(bytes), problem);
+}
+
+PackFile* readPack(const std::string& path)
+{
+    PackFile* pack = loadPack(path, nullptr);
+    if (!pack)
+        std::exit(1);
+    return pack;
+}
+
+void destroyPack(PackFile* pack)
+{
+    delete pack;
+}
+
+EntryBytes findEntryBytes(const PackFile& pack, const std::string& name)
+{
+    int i = findEntry(pack, name);
+    return i < 0 ? EntryBytes{} : pack.data[static_cast<size_t>(i)];
+}
+
+GLuint acquireEntryTexture(PackFile& pack, const std::string& name)
+{
+    int found = findEntry(pack, name);
+    if (found < 0)
+        return 0;
+    size_t i = static_cast<size_t>(found);
+    if (pack.textures[i] == 0)
+        pack.textures[i] = makeTexture(pack.data[i]);
+    pack.textureCounts[i] += 1;
+    return pack.textures[i];
+}
+
+void releaseEntryTexture(PackFile& pack, GLuint texture)
+{
+    for (size_t i = 0; i < pack.textures.size(); ++i) {
+        if (pack.textures[i] != texture)
+            continue;
+        // Texture 0 is what a missing or undecodable picture gave. Its users are counted so that
+        // their releases balance, but every entry never asked for holds 0 too: give back one
+        // reference to the first entry that has one, never go below zero, delete nothing.
+        if (texture == 0) {
+            if (pack.textureCounts[i] > 0) {
+                pack.textureCounts[i] -= 1;
+                return;
+            }
+            continue;
+        }
+        pack.textureCounts[i] -= 1;
+        if (pack.textureCounts[i] == 0) {
+            glDeleteTextures(1, &pack.textures[i]);
+            pack.textures[i] = 0;
+        }
+    }
+}

@@ -1,0 +1,238 @@
+#include "resources/pack_file.h"
+#include "resources/resource_manager.h"
+#include "support/fixture_pack.h"
+#include "support/gl_window.h"
+#include "support/png_writer.h"
+#include "support/test_support.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct PackDeleter {
+    void operator()(PackFile* pack) const { destroyPack(pack); }
+};
+using PackPtr = std::unique_ptr<PackFile, PackDeleter>;
+
+PackPtr packOf(const std::vector<PackEntrySource>& entries)
+{
+    return PackPtr(parsePack(encodePack(entries), nullptr));
+}
+
+void putU16(Bytes& out, unsigned v)
+{
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+void putU32(Bytes& out, uint32_t v)
+{
+    putU16(out, v & 0xFFFFu);
+    putU16(out, v >> 16);
+}
+
+// A bottom-up BMP of 24 (B,G,R) or 32 (B,G,R,X) bits per pixel from RGB pixels, rows top first.
+Bytes encodeBmp(int width, int height, int bits, const Bytes& rgb)
+{
+    const int bytesPerPixel = bits / 8;
+    const int rowBytes = (width * bytesPerPixel + 3) / 4 * 4;
+    Bytes out = {'B', 'M'};
+    putU32(out, 54 + rowBytes * height);
+    putU32(out, 0);
+    putU32(out, 54);
+    putU32(out, 40);
+    putU32(out, static_cast<uint32_t>(width));
+    putU32(out, static_cast<uint32_t>(height));
+    putU16(out, 1);
+    putU16(out, static_cast<unsigned>(bits));
+    putU32(out, 0);  // BI_RGB
+    putU32(out, static_cast<uint32_t>(rowBytes * height));
+    putU32(out, 2835);
+    putU32(out, 2835);
+    putU32(out, 0);
+    putU32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        size_t start = out.size();
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            out.insert(out.end(), {p[2], p[1], p[0]});
+            if (bytesPerPixel == 4)
+                out.push_back(0xFF);
+        }
+        out.resize(start + rowBytes, 0);
+    }
+    return out;
+}
+
+// Three columns and two rows: an odd width, so rows of 3-byte pixels need padding in memory.
+const Bytes kRgbPixels = {
+    255, 0, 0,    0, 255, 0,    0, 0, 255,
+    10, 20, 30,   200, 150, 100, 255, 255, 255,
+};
+
+Bytes rgbaOf(const Bytes& rgb)
+{
+    Bytes rgba;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    return rgba;
+}
+
+class PackTexture : public testing::Test {
+protected:
+    GlTestWindow window{32, 32};
+};
+
+} // namespace
+
+TEST_F(PackTexture, SamePictureIsSharedAndDeletedByTheLastRelease)
+{
+    PackPtr pack = packOf({{"blob", bytesOf("not a picture")}, {"red", solidPngRgba(4, 4, 255, 0, 0)}});
+    GLuint first = acquireEntryTexture(*pack, "red");
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(acquireEntryTexture(*pack, "red"), first);
+    EXPECT_EQ(pack->textures[1], first);
+    EXPECT_EQ(pack->textureCounts[1], 2);
+    EXPECT_TRUE(glIsTexture(first));
+
+    releaseEntryTexture(*pack, first);
+    EXPECT_TRUE(glIsTexture(first));
+    EXPECT_EQ(pack->textureCounts[1], 1);
+    releaseEntryTexture(*pack, first);
+    EXPECT_FALSE(glIsTexture(first));
+    EXPECT_EQ(pack->textures[1], 0u);
+    EXPECT_EQ(pack->textureCounts[1], 0);
+
+    GLuint again = acquireEntryTexture(*pack, "red");
+    ASSERT_NE(again, 0u);
+    EXPECT_TRUE(glIsTexture(again));
+    EXPECT_EQ(pack->textureCounts[1], 1);
+    int width = 0, height = 0;
+    Bytes pixels = readTexture(again, width, height);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 4), (Bytes{255, 0, 0, 255}));
+}
+
+TEST_F(PackTexture, ModelBlobAskedAsAPictureGivesZeroAndIsCounted)
+{
+    PackPtr pack = packOf({{"unasked", {}}, {"blob", bytesOf("a model, not a picture")}});
+    EXPECT_EQ(acquireEntryTexture(*pack, "blob"), 0u);
+    EXPECT_EQ(pack->textures[1], 0u);
+    EXPECT_EQ(pack->textureCounts[1], 1);
+    EXPECT_EQ(acquireEntryTexture(*pack, "blob"), 0u);
+    EXPECT_EQ(pack->textureCounts[1], 2);
+
+    // Releases of 0 give those references back; no count goes below zero.
+    for (int i = 0; i < 3; ++i)
+        releaseEntryTexture(*pack, 0);
+    EXPECT_EQ(pack->textureCounts, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PackTexture, PicturesOfEveryLayoutUploadAsTheirColours)
+{
+    PngImage grey;
+    grey.width = 3;
+    grey.height = 2;
+    grey.colour = PngColour::Grey;
+    grey.pixels = {0, 128, 255, 10, 20, 30};
+    Bytes greyRgba;
+    for (unsigned char v : grey.pixels)
+        greyRgba.insert(greyRgba.end(), {v, v, v, 255});
+
+    PngImage paletted;
+    paletted.width = 3;
+    paletted.height = 2;
+    paletted.colour = PngColour::Paletted;
+    paletted.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
+    paletted.pixels = {0, 1, 2, 3, 2, 1};
+    const Bytes palettedRgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                10, 20, 30, 255, 0, 0, 255, 255, 0, 255, 0, 255};
+
+    const Bytes rgba = {255, 0, 0, 255,   0, 255, 0, 128,   0, 0, 255, 0,
+                        10, 20, 30, 40,   200, 150, 100, 250, 255, 255, 255, 255};
+
+    struct Case {
+        const char* what;
+        Bytes picture;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"RGBA PNG", encodePngRgba(3, 2, rgba), rgba},
+        {"RGB PNG", encodePngRgb(3, 2, kRgbPixels), rgbaOf(kRgbPixels)},
+        {"paletted PNG", encodePng(paletted), palettedRgba},
+        {"grey PNG", encodePng(grey), greyRgba},
+        {"24-bit BMP", encodeBmp(3, 2, 24, kRgbPixels), rgbaOf(kRgbPixels)},
+        {"32-bit BGRX BMP", encodeBmp(3, 2, 32, kRgbPixels), rgbaOf(kRgbPixels)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackPtr pack = packOf({{"picture", c.picture}});
+        GLuint texture = acquireEntryTexture(*pack, "picture");
+        ASSERT_NE(texture, 0u);
+        int width = 0, height = 0;
+        Bytes pixels = readTexture(texture, width, height);
+        EXPECT_EQ(width, 3);
+        EXPECT_EQ(height, 2);
+        EXPECT_EQ(pixels, c.expected);
+        releaseEntryTexture(*pack, texture);
+        EXPECT_FALSE(glIsTexture(texture));
+    }
+}
+
+TEST_F(PackTexture, TextureIsLeftBoundWithItsStateAndTheCallersPixelStoreKept)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 17);
+    PackPtr pack = packOf({{"p", encodePngRgb(3, 2, kRgbPixels)}});
+    GLuint texture = acquireEntryTexture(*pack, "p");
+    ASSERT_NE(texture, 0u);
+
+    GLint bound = 0, minFilter = 0, magFilter = 0, envMode = 0, alignment = 0, rowLength = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    EXPECT_EQ(envMode, GL_MODULATE);
+    EXPECT_EQ(alignment, 8);
+    EXPECT_EQ(rowLength, 17);
+
+    int width = 0, height = 0;
+    EXPECT_EQ(readTexture(texture, width, height), rgbaOf(kRgbPixels));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    releaseEntryTexture(*pack, texture);
+}
+
+TEST_F(PackTexture, ManagerSharesTexturesAndCountsThePack)
+{
+    TempDir dir;
+    writeFixturePack(dir, "p.pak", {{"red", solidPngRgba(2, 2, 255, 0, 0)}, {"blob", bytesOf("model")}});
+    ResourceManager manager;
+    setBaseDirectory(manager, dir.path + "/");
+    GLuint red = getTexture(manager, "p.pak", "red");
+    ASSERT_NE(red, 0u);
+    EXPECT_EQ(getTexture(manager, "p.pak", "red"), red);
+    EXPECT_EQ(getTexture(manager, "p.pak", "blob"), 0u);
+    EXPECT_EQ(manager.packCounts, std::vector<int32_t>{3});
+
+    releaseTexture(manager, "p.pak", red);
+    releaseTexture(manager, "p.pak", 0);
+    EXPECT_TRUE(glIsTexture(red));
+    EXPECT_EQ(manager.packCounts, std::vector<int32_t>{1});
+    releaseTexture(manager, "p.pak", red);
+    EXPECT_FALSE(glIsTexture(red));
+    EXPECT_TRUE(manager.packs.empty());
+}
