@@ -41,6 +41,11 @@ std::string quotedName(const std::string& name)
     return out + "\"";
 }
 
+std::string byteCount(size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 bool refuse(std::string* problem, const std::string& reason)
 {
     if (problem)
@@ -164,14 +169,14 @@ PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem)
 
     int32_t count = 0;
     if (!readI32(cursor, count))
-        return fail("only " + std::to_string(pack->bytes.size()) + " bytes, too short for the entry count");
+        return fail("only " + byteCount(pack->bytes.size()) + ", too short for the entry count");
     if (count <= 0)
         return pack;  // a count of zero or less is a pack without entries
     // Each entry takes at least five bytes, so a larger count cannot be true: refuse it before
     // reserving anything for it.
     if (static_cast<size_t>(count) > bytesLeft(cursor) / kSmallestEntry)
         return fail("entry count " + std::to_string(count) + " is more than the " +
-                    std::to_string(bytesLeft(cursor)) + " bytes after it can hold");
+                    byteCount(bytesLeft(cursor)) + " after it can hold");
     const size_t entries = static_cast<size_t>(count);
     pack->textures.reserve(entries);
     pack->textureCounts.reserve(entries);
@@ -186,8 +191,8 @@ PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem)
         if (nameLength >= 128)
             return fail(where() + ": name length byte " + std::to_string(nameLength) + " (128 or more)");
         if (nameLength > bytesLeft(cursor))
-            return fail(where() + ": name of " + std::to_string(nameLength) + " bytes but only " +
-                        std::to_string(bytesLeft(cursor)) + " bytes left");
+            return fail(where() + ": name of " + byteCount(nameLength) + " but only " +
+                        byteCount(bytesLeft(cursor)) + " left");
         const char* stored = reinterpret_cast<const char*>(cursor.data + cursor.pos);
         // The name the system knows ends at the first NUL; the length still says what to skip.
         const void* nul = std::memchr(stored, 0, nameLength);
@@ -199,7 +204,7 @@ PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem)
             return fail(where() + " " + quotedName(name) + ": the file ends before its data size");
         if (size > bytesLeft(cursor))
             return fail(where() + " " + quotedName(name) + ": data size " + std::to_string(size) +
-                        " but only " + std::to_string(bytesLeft(cursor)) + " bytes left");
+                        " but only " + byteCount(bytesLeft(cursor)) + " left");
         EntryBytes view;
         view.data = cursor.data + cursor.pos;  // not null even for an empty entry
         view.size = size;

@@ -1,7 +1,11 @@
-// The pack writer shared by the pack tool and the content generator.
+// The pack writer shared by the pack tool and the content generator: the exact inverse of the
+// reader (count, then name length, name, data size, data per entry, all little-endian).
 #include "resources/pack_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 std::vector<unsigned char> encodePack(const std::vector<PackEntrySource>& entries)
 {
@@ -35,15 +39,30 @@ bool writePackFile(const std::string& path, const std::vector<PackEntrySource>& 
         }
     }
     std::vector<unsigned char> image = encodePack(entries);
-    FILE* file = std::fopen(path.c_str(), "wb");
+    // Written beside the target and renamed over it, so a failed write leaves any old pack whole.
+    const std::string partial = path + ".partial";
+    FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file) {
         if (problem)
-            *problem = "cannot write " + path;
+            *problem = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    int error = errno;
     ok = (std::fclose(file) == 0) && ok;
-    if (!ok && problem)
-        *problem = "cannot write " + path;
-    return ok;
+    if (ok) {
+        std::error_code renameError;
+        std::filesystem::rename(partial, path, renameError);
+        if (renameError) {
+            std::remove(partial.c_str());
+            if (problem)
+                *problem = "cannot write " + path + ": " + renameError.message();
+            return false;
+        }
+        return true;
+    }
+    std::remove(partial.c_str());
+    if (problem)
+        *problem = "cannot write " + path + ": " + std::strerror(error ? error : EIO);
+    return false;
 }

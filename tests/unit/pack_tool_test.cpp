@@ -1,0 +1,187 @@
+// The pack tool as a user runs it: build/pack with arguments, its output, errors and status.
+#include "resources/pack_file.h"
+#include "support/fixture_pack.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string shellQuoted(const std::string& arg)
+{
+    std::string quoted = "'";
+    for (char c : arg)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string textOf(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+ToolRun runPack(const TempDir& dir, const std::vector<std::string>& args)
+{
+    std::string command = shellQuoted(std::string(SYLVARA_BUILD_DIR) + "/pack");
+    for (const std::string& arg : args)
+        command += " " + shellQuoted(arg);
+    command += " >" + shellQuoted(dir.file("tool.out")) + " 2>" + shellQuoted(dir.file("tool.err"));
+    int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = textOf(readFileBytes(dir.file("tool.out")));
+    run.err = textOf(readFileBytes(dir.file("tool.err")));
+    return run;
+}
+
+int lineCount(const std::string& text)
+{
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+} // namespace
+
+TEST(PackTool, CreateWritesTheThirteenByteExample)
+{
+    TempDir dir;
+    writeFileText(dir.file("xyz.bin"), "xyz");
+    ToolRun run = runPack(dir, {"create", dir.file("a.pak"), "a=" + dir.file("xyz.bin")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFileBytes(dir.file("a.pak")),
+              (Bytes{0x01, 0x00, 0x00, 0x00, 0x01, 0x61, 0x03, 0x00, 0x00, 0x00, 0x78, 0x79, 0x7A}));
+}
+
+TEST(PackTool, CreateKeepsTheOrderAndListAndExtractReadItBack)
+{
+    TempDir dir;
+    writeFileText(dir.file("one"), "first");
+    writeFileText(dir.file("two"), "");
+    writeFileText(dir.file("x=y"), "x=y");
+    // The name ends at the first '=', so a path may hold one.
+    ToolRun created = runPack(dir, {"create", dir.file("p.pak"), "zeta=" + dir.file("one"),
+                                    "Alpha=" + dir.file("two"), "m=" + dir.file("x=y")});
+    ASSERT_EQ(created.status, 0) << created.err;
+
+    ToolRun listed = runPack(dir, {"list", dir.file("p.pak")});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "zeta\t5\nAlpha\t0\nm\t3\n");
+    for (const char* name : {"zeta", "Alpha", "m"}) {
+        ToolRun extracted = runPack(dir, {"extract", dir.file("p.pak"), name, "-"});
+        EXPECT_EQ(extracted.status, 0) << extracted.err;
+        EXPECT_EQ(extracted.out, std::string(name) == "zeta" ? "first" : std::string(name) == "m" ? "x=y" : "");
+    }
+}
+
+TEST(PackTool, ListShowsNamesAsTheSystemKnowsThem)
+{
+    TempDir dir;
+    std::string pack = writeFixturePack(dir, "p.pak", {
+        {"list11", Bytes(1234, 7)},
+        {std::string("ab\0cd", 5), bytesOf("hidden tail")},
+        {"list11", bytesOf("unreachable")},
+        {"", {}},
+    });
+    ToolRun run = runPack(dir, {"list", pack});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string("list11\t1234\nab\t11\nlist11\t11\n\t0\n"));
+}
+
+TEST(PackTool, ExtractWritesTheFirstEntryOfThatName)
+{
+    TempDir dir;
+    std::string pack = writeFixturePack(dir, "p.pak", {
+        {"Leaf", bytesOf("capital")},
+        {"leaf", Bytes{0x00, 0xFF, 0x10}},
+        {"leaf", bytesOf("second")},
+        {"empty", {}},
+    });
+    ToolRun run = runPack(dir, {"extract", pack, "leaf", dir.file("leaf.bin")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFileBytes(dir.file("leaf.bin")), (Bytes{0x00, 0xFF, 0x10}));
+
+    run = runPack(dir, {"extract", pack, "empty", dir.file("empty.bin")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fileExists(dir.file("empty.bin")));
+    EXPECT_TRUE(readFileBytes(dir.file("empty.bin")).empty());
+
+    run = runPack(dir, {"extract", pack, "Leaf", "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "capital");
+}
+
+TEST(PackTool, ProblemsGiveOneLineAndTheirStatus)
+{
+    TempDir dir;
+    std::string good = writeFixturePack(dir, "good.pak", {{"a", bytesOf("xyz")}});
+    writeFileBytes(dir.file("cut.pak"), {0x01, 0x00, 0x00, 0x00, 0x01, 'a', 0x02, 0x00, 0x00, 0x00, 'x'});
+    writeFileBytes(dir.file("huge.pak"), {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 'a', 0xFF, 0xFF, 0xFF, 0xFF});
+    writeFileBytes(dir.file("long-name.pak"), {0x01, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00});
+    writeFileText(dir.file("input"), "data");
+    const std::string longName(128, 'n');
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, 2, "no command"},
+        {{"unpack", good}, 2, "unknown command \"unpack\""},
+        {{"list"}, 2, "list takes"},
+        {{"list", good, "more"}, 2, "list takes"},
+        {{"extract", good, "a"}, 2, "extract takes"},
+        {{"create"}, 2, "create takes"},
+        {{"create", dir.file("o.pak"), dir.file("input")}, 2, "is not NAME=PATH"},
+        {{"list", dir.file("absent.pak")}, 1, "cannot open"},
+        {{"list", dir.path}, 1, "cannot read"},
+        {{"list", dir.file("cut.pak")}, 1, "damaged pack: entry 1 of 1 \"a\": data size 2 but only 1 byte left"},
+        {{"list", dir.file("huge.pak")}, 1, "damaged pack: entry count 2147483647"},
+        {{"extract", dir.file("long-name.pak"), "a", dir.file("o")}, 1, "name length byte 128"},
+        {{"extract", good, "A", dir.file("o")}, 1, "no entry named \"A\""},
+        {{"extract", good, "a", dir.file("no/such/folder/o")}, 1, "cannot write"},
+        {{"create", dir.file("o.pak"), "a=" + dir.file("missing")}, 1, "cannot read"},
+        {{"create", dir.file("o.pak"), longName + "=" + dir.file("input")}, 1, "at most 127"},
+        {{"create", dir.file("no/such/folder/o.pak"), "a=" + dir.file("input")}, 1, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += " " + arg;
+        SCOPED_TRACE("pack" + shown);
+        ToolRun run = runPack(dir, c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fileExists(dir.file("o.pak")));
+    EXPECT_FALSE(fileExists(dir.file("o")));
+}
+
+TEST(PackTool, CreateWarnsAboutAnEntryThatCanNeverBeRead)
+{
+    TempDir dir;
+    writeFileText(dir.file("one"), "1");
+    writeFileText(dir.file("two"), "22");
+    ToolRun run = runPack(dir, {"create", dir.file("p.pak"), "a=" + dir.file("one"), "a=" + dir.file("two")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("only the first can be read"), std::string::npos) << run.err;
+    EXPECT_EQ(readFileBytes(dir.file("p.pak")), encodePack({{"a", bytesOf("1")}, {"a", bytesOf("22")}}));
+}
