@@ -100,6 +100,8 @@ class BestTimeReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> best;
 
+    BestTimeReporter() : ConsoleReporter(OO_Tabular) {} // no colour codes: the output is parsed
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
