@@ -1,6 +1,253 @@
-// Placeholder until the scene graph lands.
+// Reading models and drawing their parts. A model entry is read in two passes: first every part's
+// layout is checked against the entry's bytes with the bounded cursor (name length, terminated
+// name, header, material, triangle count, the three arrays), and only when the whole model fits
+// are the textures taken, so a damaged model gives no parts and holds no texture. The parts keep
+// pointers into the pack's bytes; nothing is copied. Transparent parts are not drawn at once but
+// queued with the modelview matrix and the render state of the moment, and drawn after all opaque
+// geometry with depth writes off.
 #include "scene/mesh_part.h"
 
 #include "shell/app_state.h"
 
-void drawTransparent() { appState.transparentQueue.clear(); }
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kHeaderBytes = 80;
+constexpr size_t kMaterialBytes = 60;
+constexpr size_t kPositionBytes = 72;  // per triangle: 3 vertices x (x, y, z) doubles
+constexpr size_t kNormalBytes = 72;
+constexpr size_t kTexCoordBytes = 48;  // per triangle: 3 vertices x (s, t) doubles
+// Name length (4) + at least a terminator (1) + header + material + triangle count (4) + reserved (1).
+constexpr size_t kSmallestPartBytes = 4 + 1 + kHeaderBytes + kMaterialBytes + 4 + 1;
+
+struct Material {
+    bool alphaTest = false;
+    bool transparent = false;
+    float ambient[4] = {};
+    float diffuse[4] = {};
+    float specular[4] = {};
+    float shininess = 0.0f;
+};
+
+// The block may sit at any byte offset, so the floats are copied out.
+Material readMaterial(const unsigned char* block)
+{
+    Material m;
+    m.alphaTest = block[0] != 0;
+    m.transparent = block[1] != 0;
+    std::memcpy(m.ambient, block + 4, sizeof m.ambient);
+    std::memcpy(m.diffuse, block + 20, sizeof m.diffuse);
+    std::memcpy(m.specular, block + 36, sizeof m.specular);
+    std::memcpy(&m.shininess, block + 52, sizeof m.shininess);
+    return m;
+}
+
+const char* nameOf(const MeshPart& part) { return reinterpret_cast<const char*>(part.textureName); }
+
+bool isDynamicName(const char* name) { return name[0] != '\0' && name[1] == '#'; }
+
+// Points the part into the bytes and moves the cursor past it; takes nothing. False when the
+// part does not fit in what is left, has a negative count, or its name has no terminator.
+bool parsePartLayout(MeshPart& part, ByteCursor& cursor)
+{
+    int32_t nameLength = 0;
+    if (!readI32(cursor, nameLength) || nameLength < 0 ||
+        static_cast<size_t>(nameLength) > bytesLeft(cursor))
+        return false;
+    const unsigned char* name = cursor.data + cursor.pos;
+    if (!std::memchr(name, 0, static_cast<size_t>(nameLength)))
+        return false;
+    skip(cursor, static_cast<size_t>(nameLength));
+
+    if (bytesLeft(cursor) < kHeaderBytes + kMaterialBytes)
+        return false;
+    const unsigned char* header = cursor.data + cursor.pos;
+    skip(cursor, kHeaderBytes);
+    const unsigned char* material = cursor.data + cursor.pos;
+    skip(cursor, kMaterialBytes);
+
+    int32_t triangles = 0;
+    if (!readI32(cursor, triangles) || triangles < 0 || !skip(cursor, 1))
+        return false;
+    size_t t = static_cast<size_t>(triangles);
+    size_t perTriangle = kPositionBytes + kNormalBytes + kTexCoordBytes;
+    if (t > bytesLeft(cursor) / perTriangle)
+        return false;
+    const unsigned char* arrays = cursor.data + cursor.pos;
+    skip(cursor, t * perTriangle);
+
+    part.textureName = name;
+    part.header = header;
+    part.material = material;
+    part.triangleCount = triangles;
+    part.vertices = arrays;
+    part.normals = arrays + t * kPositionBytes;
+    part.texCoords = arrays + t * (kPositionBytes + kNormalBytes);
+    return true;
+}
+
+// A name with '#' as its second character is a dynamic texture; anything else is a picture
+// entry of the model's own pack.
+void acquirePartTexture(MeshPart& part, const std::string& packName)
+{
+    const char* name = nameOf(part);
+    if (isDynamicName(name)) {
+        part.textureSource = name;
+        part.dynamicTexture = true;
+        part.texture = acquireDynamicTexture(appState.dynamicTextures, part.textureSource);
+    } else {
+        part.textureSource = packName;
+        part.dynamicTexture = false;
+        part.texture = getTexture(appState.resourceManager, packName, name);
+    }
+}
+
+void drawArrays(const MeshPart& part, const Material& m)
+{
+    glBindTexture(GL_TEXTURE_2D, part.texture);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.ambient);
+    glVertexPointer(3, GL_DOUBLE, 0, part.vertices);
+    glNormalPointer(GL_DOUBLE, 0, part.normals);
+    glTexCoordPointer(2, GL_DOUBLE, 0, part.texCoords);
+    // The count fits: the arrays were checked to lie inside an entry of at most 4 GiB.
+    glDrawArrays(GL_TRIANGLES, 0, 3 * part.triangleCount);
+}
+
+// The lights the transparent pass may re-enable: GL_LIGHT1 onwards, as many as the driver has.
+int recordableLights()
+{
+    GLint maxLights = 8;
+    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    return std::min(8, std::max(0, static_cast<int>(maxLights) - 1));
+}
+
+void drawDeferredPart(const MeshPart& part)
+{
+    Material m = readMaterial(part.material);
+    int lights = part.savedLighting ? recordableLights() : 0;
+    if (!part.savedDepthTest)
+        glDisable(GL_DEPTH_TEST);
+    if (part.savedNormalize)
+        glEnable(GL_NORMALIZE);
+    if (part.savedLighting) {
+        glEnable(GL_LIGHTING);
+        for (int i = 0; i < lights; ++i)
+            if (part.savedLights[i])
+                glEnable(static_cast<GLenum>(GL_LIGHT1 + i));
+    }
+    if (m.alphaTest)
+        glEnable(GL_ALPHA_TEST);
+    glLoadMatrixd(part.savedModelview);
+    glEnable(GL_BLEND);
+    drawArrays(part, m);
+    if (!part.savedDepthTest)
+        glEnable(GL_DEPTH_TEST);
+    if (part.savedNormalize)
+        glDisable(GL_NORMALIZE);
+    if (part.savedLighting) {
+        glDisable(GL_LIGHTING);
+        for (int i = 0; i < lights; ++i)
+            if (part.savedLights[i])
+                glDisable(static_cast<GLenum>(GL_LIGHT1 + i));
+    }
+    if (m.alphaTest)
+        glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace
+
+std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName)
+{
+    std::vector<MeshPart*> parts;
+    EntryBytes entry = getEntryBytes(appState.resourceManager, packName, entryName);
+    if (!entry.data)
+        return parts;
+
+    ByteCursor cursor = makeCursor(entry.data, entry.size);
+    uint8_t prefix = 0;
+    int32_t count = 0;
+    if (!readU8(cursor, prefix) || (prefix == 0xFF && !skip(cursor, 4)) || !readI32(cursor, count) ||
+        count < 0 || static_cast<size_t>(count) > bytesLeft(cursor) / kSmallestPartBytes)
+        return parts;
+
+    // Every part must fit before any texture is taken.
+    parts.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        MeshPart* part = new MeshPart;
+        parts.push_back(part);
+        if (!parsePartLayout(*part, cursor)) {
+            for (MeshPart* p : parts)
+                delete p;
+            parts.clear();
+            return parts;
+        }
+    }
+    for (MeshPart* part : parts)
+        acquirePartTexture(*part, packName);
+    return parts;
+}
+
+bool parseMeshPart(MeshPart& part, ByteCursor& cursor, const std::string& packName)
+{
+    if (!parsePartLayout(part, cursor)) {
+        cursor.failed = true;
+        return false;
+    }
+    acquirePartTexture(part, packName);
+    return true;
+}
+
+void destroyMeshPart(MeshPart* part)
+{
+    if (!part)
+        return;
+    // Only a part whose layout was read holds a texture reference.
+    if (part->textureName) {
+        if (part->dynamicTexture)
+            releaseDynamicTexture(appState.dynamicTextures, part->textureSource);
+        else
+            releaseTexture(appState.resourceManager, part->textureSource, part->texture);
+    }
+    // A part never outlives the frame it was queued in, but drop it from the queue to be sure.
+    std::vector<MeshPart*>& queue = appState.transparentQueue;
+    queue.erase(std::remove(queue.begin(), queue.end(), part), queue.end());
+    delete part;
+}
+
+void drawMeshPart(MeshPart& part)
+{
+    glGetDoublev(GL_MODELVIEW_MATRIX, part.savedModelview);
+    Material m = readMaterial(part.material);
+    if (m.transparent) {
+        part.savedDepthTest = glIsEnabled(GL_DEPTH_TEST);
+        part.savedNormalize = glIsEnabled(GL_NORMALIZE);
+        part.savedLighting = glIsEnabled(GL_LIGHTING);
+        if (part.savedLighting) {
+            int lights = recordableLights();
+            for (int i = 0; i < 8; ++i)
+                part.savedLights[i] = i < lights && glIsEnabled(static_cast<GLenum>(GL_LIGHT1 + i));
+        }
+        appState.transparentQueue.push_back(&part);
+        return;
+    }
+    if (m.alphaTest)
+        glEnable(GL_ALPHA_TEST);
+    drawArrays(part, m);
+    if (m.alphaTest)
+        glDisable(GL_ALPHA_TEST);
+}
+
+void drawTransparent()
+{
+    glDepthMask(GL_FALSE);
+    for (MeshPart* part : appState.transparentQueue)
+        drawDeferredPart(*part);
+    glDepthMask(GL_TRUE);
+    appState.transparentQueue.clear();
+}
