@@ -1,0 +1,96 @@
+// A frame in which no node is created or deleted makes no heap allocation. This program
+// replaces the global operator new to count allocations, so it is kept apart from the other
+// test programs; it draws 100 textured nodes with running animations under a real GL context.
+#include "scene/model_writer.h"
+#include "scene/scene_node.h"
+#include "shell/app_state.h"
+#include "support/fixture_pack.h"
+#include "support/gl_window.h"
+#include "support/png_writer.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+bool counting = false;
+long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(SteadyFrame, MakesNoHeapAllocation)
+{
+    TempDir dir;
+    GlTestWindow window;
+    ModelMaterial clear;
+    clear.transparent = true;
+    ModelMaterial cutout;
+    cutout.alphaTest = true;
+    writeFixturePack(dir, "leaves.pak",
+                     {{"leaf", solidPngRgba(8, 8, 200, 120, 20)},
+                      {"glass", solidPngRgba(8, 8, 20, 120, 200, 100)},
+                      {"model", encodeModel({makeQuadPart("leaf", -1, -1, 1, 1, cutout),
+                                             makeQuadPart("glass", -1, -1, 1, 1, clear)})}});
+    setBaseDirectory(appState.resourceManager, dir.path + "/");
+    appState.currentTicks = 0;
+
+    SceneNode* root = new SceneNode;
+    for (int i = 0; i < 100; ++i) {
+        SceneNode* node = new SceneNode;
+        setPosition(*node, (i % 10) - 5.0, (i / 10) - 5.0, -30.0);
+        if (i % 3 == 0)
+            setScale(*node, 0.5, 0.5, 0.5);
+        if (i % 4 == 0)
+            addHook(*node, depthTestOffHook, 0);
+        loadModel(*node, "leaves.pak", "model");
+        addState(node->script);
+        AnimationDesc desc;
+        initDesc(desc, 1, true, 0.0);
+        setAxisMotion(desc, sineTranslate, 1, 2.0, 3.0, 0.0);
+        addAnimation(node->script, desc);
+        setAxisMotion(desc, linearRotate, 2, 90.0, 10.0, 0.0);
+        addAnimation(node->script, desc);
+        setAxisMotion(desc, sineRotate, 0, 30.0, 1.0, 0.5);
+        addAnimation(node->script, desc);
+        setMotion(desc, killAfter, 1.0e9, 0.0, 0.0);
+        addAnimation(node->script, desc);
+        enterState(node->script, 0);
+        addChild(*root, node);
+    }
+
+    auto frame = [&](uint32_t ticks) {
+        appState.currentTicks = ticks;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        drawNode(*root);
+        drawTransparent();
+    };
+    for (uint32_t t = 1; t <= 3; ++t)
+        frame(t * 16);  // the transparent queue reaches its size
+    counting = true;
+    for (uint32_t t = 4; t <= 103; ++t)
+        frame(t * 16);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(root->children.size(), 100u);
+    EXPECT_EQ(root->children[0]->animator.animations.size(), 4u);
+
+    kill(*root);
+    while (!root->dead)
+        frame(2000);
+    delete root;
+    EXPECT_TRUE(appState.resourceManager.packs.empty());
+}
