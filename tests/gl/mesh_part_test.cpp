@@ -92,7 +92,7 @@ void putI32(std::vector<unsigned char>& bytes, size_t at, int32_t value)
 // Bytes of one part: 4 + N + 80 + 60 + 4 + 1 + 192 T.
 size_t partSize(const ModelPartSource& part)
 {
-    return 4 + part.textureName.size() + 1 + 149 + 192 * (part.vertices.size() / 3);
+    return 149 + part.textureName.size() + 1 + 192 * (part.vertices.size() / 3);
 }
 
 struct ModelFixture : ::testing::Test {
@@ -152,12 +152,12 @@ TEST_F(ModelFixture, PartCountFollowsEitherPrefix)
         EXPECT_TRUE(node->hasModel);
         EntryBytes bytes = findEntryBytes(*openPack(kPack), c.entry);
         const unsigned char* first = bytes.data + c.countOffset + 4;
-        const MeshPart& part = *node->meshParts[0];
+        const MeshPart& part = *node->meshParts[0];  // texture name "red": N = 4
         // The arrays point into the pack's own bytes.
         EXPECT_EQ(part.textureName, first + 4);
         EXPECT_EQ(part.header, first + 4 + 4);
         EXPECT_EQ(part.material, first + 4 + 4 + 80);
-        EXPECT_EQ(part.vertices, first + 4 + 4 + 149);
+        EXPECT_EQ(part.vertices, first + 149 + 4);
         EXPECT_EQ(part.normals, part.vertices + 2 * 72);
         EXPECT_EQ(part.texCoords, part.vertices + 2 * 144);
         EXPECT_EQ(node->meshParts[1]->textureName, first + partSize(parts[0]) + 4);
@@ -313,6 +313,17 @@ void expectPixel(int x, int y, int r, int g, int b, const char* what)
     EXPECT_NEAR(rgba[2], b, 3) << what;
 }
 
+// Takes a tree down the way the frame loop does and deletes its root.
+void destroyTree(SceneNode* root)
+{
+    kill(*root);
+    while (!root->dead) {
+        glLoadIdentity();
+        drawNode(*root);
+    }
+    delete root;
+}
+
 void lightTwoHook(int stage, int)
 {
     if (stage == 1) {
@@ -341,7 +352,7 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     glLightfv(GL_LIGHT2, GL_DIFFUSE, black);
     glLightfv(GL_LIGHT2, GL_SPECULAR, black);
 
-    SceneNode root;
+    SceneNode* root = new SceneNode;
     SceneNode* front = new SceneNode;  // opaque, nearer than the red part
     setPosition(*front, 0, 0, -10);
     loadModel(*front, kPack, "opaque_green");
@@ -353,13 +364,13 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     setPosition(*lit, 0, 0, -10);
     loadModel(*lit, kPack, "clear_white");
     addHook(*lit, lightTwoHook, 0);
-    addChild(root, front);
-    addChild(root, behind);
-    addChild(root, lit);
+    addChild(*root, front);
+    addChild(*root, behind);
+    addChild(*root, lit);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    drawNode(root);
+    drawNode(*root);
     ASSERT_EQ(appState.transparentQueue.size(), 2u);
     const MeshPart& red = *behind->meshParts[0];
     EXPECT_FALSE(red.savedDepthTest);
@@ -395,6 +406,7 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     EXPECT_EQ(depthFunc, GL_LEQUAL);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    destroyTree(root);
 }
 
 TEST_F(ModelFixture, OpaqueTransparentAndAlphaTestedPartsAtTheirProjectedPlace)
