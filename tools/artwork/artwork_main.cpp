@@ -1,0 +1,131 @@
+// The content generator: sylvara_artwork OUTPUT_DIR [--pictures DIR]
+// Writes main.pak, clock.pak, calendar.pak, utils.pak, debug.pak and preview.ppk into
+// OUTPUT_DIR. With --pictures it also writes every picture as a PNG file into DIR, to look at.
+// The output depends on nothing but this program: two runs give the same bytes.
+#include "artwork.h"
+
+#include <cstdio>
+#include <cstring>
+
+ModelMaterial overlayMaterial()
+{
+    ModelMaterial material;
+    material.transparent = true;
+    return material;
+}
+
+ModelMaterial opaqueMaterial() { return ModelMaterial(); }
+
+void addEntry(std::vector<PackEntrySource>& pack, const std::string& name, std::vector<unsigned char> bytes)
+{
+    PackEntrySource entry;
+    entry.name = name;
+    entry.bytes = std::move(bytes);
+    pack.push_back(std::move(entry));
+}
+
+void addQuadPicture(std::vector<PackEntrySource>& pack, const std::string& name, cairo_surface_t* picture,
+                    double x0, double y0, double x1, double y1, const ModelMaterial& material)
+{
+    addEntry(pack, name + ".png", encodePng(picture));
+    addEntry(pack, name, encodeModel({makeQuadPart(name + ".png", x0, y0, x1, y1, material)}));
+}
+
+static bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+static bool endsWith(const std::string& s, const char* suffix)
+{
+    size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--pictures") == 0)) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR [--pictures DIR]\n", argv[0]);
+        return 2;
+    }
+    std::string out = argv[1];
+    std::string pictures = argc == 4 ? argv[3] : "";
+    struct Pack {
+        const char* fileName;
+        std::vector<PackEntrySource> (*build)();
+    };
+    const Pack packs[] = {{"main.pak", buildMainPack},   {"clock.pak", buildClockPack},
+                          {"calendar.pak", buildCalendarPack}, {"utils.pak", buildUtilsPack},
+                          {"debug.pak", buildDebugPack}};
+    std::vector<PackEntrySource> mainPack;
+    for (const Pack& pack : packs) {
+        std::vector<PackEntrySource> entries = pack.build();
+        if (pack.build == buildMainPack)
+            mainPack = entries;
+        std::string problem;
+        if (!writePackFile(out + "/" + pack.fileName, entries, &problem)) {
+            std::fprintf(stderr, "sylvara_artwork: %s\n", problem.c_str());
+            return 1;
+        }
+        if (!pictures.empty()) {
+            std::string prefix = std::string(pack.fileName, std::strlen(pack.fileName) - 4);
+            for (const PackEntrySource& entry : entries)
+                if (endsWith(entry.name, ".png"))
+                    writeFile(pictures + "/" + prefix + "_" + entry.name, entry.bytes);
+        }
+    }
+    if (!writeFile(out + "/preview.ppk", buildPreviewBmp(mainPack))) {
+        std::fprintf(stderr, "sylvara_artwork: cannot write %s/preview.ppk\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+Sheet beginSheet(int width, int height, double x0, double y0, double x1, double y1)
+{
+    Sheet sheet;
+    sheet.surface = newSurface(width, height);
+    sheet.cr = cairo_create(sheet.surface);
+    sheet.x0 = x0;
+    sheet.y0 = y0;
+    sheet.x1 = x1;
+    sheet.y1 = y1;
+    sheet.pixelsPerUnit = height / (y1 - y0);
+    cairo_scale(sheet.cr, width / (x1 - x0), height / (y1 - y0));
+    cairo_translate(sheet.cr, -x0, y1);
+    return sheet;
+}
+
+void finishSheet(std::vector<PackEntrySource>& pack, const std::string& name, Sheet& sheet,
+                 const ModelMaterial& material)
+{
+    cairo_destroy(sheet.cr);
+    sheet.cr = nullptr;
+    addQuadPicture(pack, name, sheet.surface, sheet.x0, sheet.y0, sheet.x1, sheet.y1, material);
+    cairo_surface_destroy(sheet.surface);
+    sheet.surface = nullptr;
+}
+
+void drawFittedText(Sheet& sheet, const std::string& text, Face face, double inkHeight, double cx,
+                    double baselineY, double maxWidth, const TextStyle& style, double squeeze)
+{
+    cairo_t* cr = sheet.cr;
+    // Size the font so that a capital (or digit) is inkHeight tall.
+    selectFace(cr, face, 100.0);
+    InkBox ref = measureText(cr, "0");
+    double size = 100.0 * inkHeight / ref.height;
+    selectFace(cr, face, size);
+    InkBox box = measureText(cr, text);
+    double sx = squeeze;
+    if (box.width * sx > maxWidth)
+        sx = maxWidth / box.width;
+    cairo_save(cr);
+    cairo_translate(cr, cx, -baselineY);
+    cairo_scale(cr, sx, 1.0);
+    drawStyledText(cr, sheet.surface, text, -(box.x + box.width / 2), 0, style);
+    cairo_restore(cr);
+}

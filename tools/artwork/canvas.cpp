@@ -1,0 +1,324 @@
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+Rng makeRng(uint64_t seed)
+{
+    Rng rng;
+    rng.state = seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+    return rng;
+}
+
+uint64_t nextU64(Rng& rng)
+{
+    uint64_t z = (rng.state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double uniform(Rng& rng) { return double(nextU64(rng) >> 11) * (1.0 / 9007199254740992.0); }
+
+double uniform(Rng& rng, double low, double high) { return low + (high - low) * uniform(rng); }
+
+double gaussian(Rng& rng)
+{
+    double sum = 0.0;
+    for (int i = 0; i < 6; ++i)
+        sum += uniform(rng);
+    return (sum - 3.0) * std::sqrt(2.0);
+}
+
+static double latticeValue(int x, int y, uint32_t seed)
+{
+    uint32_t h = uint32_t(x) * 0x8DA6B343u ^ uint32_t(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return double(h & 0xFFFFFF) / double(0x7FFFFF) - 1.0;
+}
+
+double valueNoise(double x, double y, uint32_t seed)
+{
+    double fx = std::floor(x), fy = std::floor(y);
+    int ix = int(fx), iy = int(fy);
+    double tx = x - fx, ty = y - fy;
+    tx = tx * tx * (3.0 - 2.0 * tx);
+    ty = ty * ty * (3.0 - 2.0 * ty);
+    double a = latticeValue(ix, iy, seed), b = latticeValue(ix + 1, iy, seed);
+    double c = latticeValue(ix, iy + 1, seed), d = latticeValue(ix + 1, iy + 1, seed);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+double fractalNoise(double x, double y, int octaves, uint32_t seed)
+{
+    double sum = 0.0, amplitude = 1.0, norm = 0.0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amplitude * valueNoise(x, y, seed + uint32_t(i) * 101u);
+        norm += amplitude;
+        amplitude *= 0.5;
+        x *= 2.03;
+        y *= 2.03;
+    }
+    return sum / norm;
+}
+
+Colour rgb(int hex, double alpha)
+{
+    Colour c;
+    c.r = ((hex >> 16) & 0xFF) / 255.0;
+    c.g = ((hex >> 8) & 0xFF) / 255.0;
+    c.b = (hex & 0xFF) / 255.0;
+    c.a = alpha;
+    return c;
+}
+
+Colour mix(const Colour& a, const Colour& b, double t)
+{
+    Colour c;
+    c.r = a.r + (b.r - a.r) * t;
+    c.g = a.g + (b.g - a.g) * t;
+    c.b = a.b + (b.b - a.b) * t;
+    c.a = a.a + (b.a - a.a) * t;
+    return c;
+}
+
+Colour shade(const Colour& c, double factor)
+{
+    Colour out = c;
+    out.r = std::min(1.0, c.r * factor);
+    out.g = std::min(1.0, c.g * factor);
+    out.b = std::min(1.0, c.b * factor);
+    return out;
+}
+
+void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void setColour(cairo_t* cr, const Colour& c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+
+cairo_surface_t* newSurface(int width, int height)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_flush(surface);
+    std::memset(cairo_image_surface_get_data(surface), 0,
+                size_t(cairo_image_surface_get_stride(surface)) * size_t(height));
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+static cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    std::vector<unsigned char>* out = static_cast<std::vector<unsigned char>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::vector<unsigned char> encodePng(cairo_surface_t* surface)
+{
+    std::vector<unsigned char> bytes;
+    cairo_surface_flush(surface);
+    cairo_surface_write_to_png_stream(surface, appendBytes, &bytes);
+    return bytes;
+}
+
+// One box pass of radius r along a line of n samples with the given stride (in bytes).
+static void boxLine(unsigned char* base, int n, int stride, int channels, int r, std::vector<int>& tmp)
+{
+    tmp.assign(size_t(n) * size_t(channels), 0);
+    int window = 2 * r + 1;
+    for (int c = 0; c < channels; ++c) {
+        int sum = 0;
+        for (int i = -r; i <= r; ++i) {
+            int j = std::min(std::max(i, 0), n - 1);
+            sum += base[size_t(j) * size_t(stride) + size_t(c)];
+        }
+        for (int i = 0; i < n; ++i) {
+            tmp[size_t(i) * size_t(channels) + size_t(c)] = sum;
+            int out = std::max(i - r, 0);
+            int in = std::min(i + r + 1, n - 1);
+            sum += base[size_t(in) * size_t(stride) + size_t(c)] - base[size_t(out) * size_t(stride) + size_t(c)];
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c)
+            base[size_t(i) * size_t(stride) + size_t(c)] =
+                static_cast<unsigned char>((tmp[size_t(i) * size_t(channels) + size_t(c)] + window / 2) / window);
+}
+
+void blurSurface(cairo_surface_t* surface, double sigma)
+{
+    if (sigma <= 0.0)
+        return;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    int channels = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8 ? 1 : 4;
+    // Three box passes of width w give a deviation of sqrt((w*w - 1) / 4).
+    int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+    std::vector<int> tmp;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < height; ++y)
+            boxLine(data + size_t(y) * size_t(stride), width, channels, channels, r, tmp);
+        for (int x = 0; x < width; ++x)
+            boxLine(data + size_t(x) * size_t(channels), height, stride, channels, r, tmp);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+void selectFace(cairo_t* cr, Face face, double size)
+{
+    const char* family = "DejaVu Sans";
+    cairo_font_slant_t slant = CAIRO_FONT_SLANT_NORMAL;
+    cairo_font_weight_t weight = CAIRO_FONT_WEIGHT_NORMAL;
+    switch (face) {
+    case Face::Sans: break;
+    case Face::SansBold: weight = CAIRO_FONT_WEIGHT_BOLD; break;
+    case Face::SansCondensedBold:
+        family = "DejaVu Sans Condensed";
+        weight = CAIRO_FONT_WEIGHT_BOLD;
+        break;
+    case Face::SansLight: family = "DejaVu Sans Light"; break;
+    case Face::Serif: family = "DejaVu Serif"; break;
+    case Face::SerifBold:
+        family = "DejaVu Serif";
+        weight = CAIRO_FONT_WEIGHT_BOLD;
+        break;
+    case Face::SerifItalic:
+        family = "DejaVu Serif";
+        slant = CAIRO_FONT_SLANT_ITALIC;
+        break;
+    }
+    cairo_select_font_face(cr, family, slant, weight);
+    cairo_set_font_size(cr, size);
+    // Outlines without hinting scale smoothly and look the same at every size.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
+
+InkBox measureText(cairo_t* cr, const std::string& text)
+{
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    InkBox box;
+    box.x = e.x_bearing;
+    box.y = e.y_bearing;
+    box.width = e.width;
+    box.height = e.height;
+    box.advance = e.x_advance;
+    return box;
+}
+
+void drawStyledText(cairo_t* cr, cairo_surface_t* target, const std::string& text, double x, double y,
+                    const TextStyle& style)
+{
+    if (style.shadowBlur > 0.0) {
+        int width = cairo_image_surface_get_width(target);
+        int height = cairo_image_surface_get_height(target);
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        cairo_t* mc = cairo_create(mask);
+        cairo_set_operator(mc, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(mc);
+        cairo_set_operator(mc, CAIRO_OPERATOR_OVER);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_set_font_face(mc, cairo_get_font_face(cr));
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_get_font_options(cr, options);
+        cairo_set_font_options(mc, options);
+        cairo_font_options_destroy(options);
+        cairo_matrix_t fontMatrix;
+        cairo_get_font_matrix(cr, &fontMatrix);
+        cairo_translate(mc, style.shadowDx, style.shadowDy);
+        cairo_transform(mc, &matrix);
+        cairo_set_font_matrix(mc, &fontMatrix);
+        cairo_move_to(mc, x, y);
+        cairo_text_path(mc, text.c_str());
+        cairo_set_source_rgba(mc, 0, 0, 0, 1);
+        cairo_fill_preserve(mc);
+        if (style.outlineWidth > 0.0) {
+            cairo_set_line_width(mc, style.outlineWidth * 2.0);
+            cairo_set_line_join(mc, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(mc);
+        }
+        cairo_destroy(mc);
+        blurSurface(mask, style.shadowBlur);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        setColour(cr, style.shadow);
+        cairo_mask_surface(cr, mask, 0, 0);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+    }
+    cairo_new_path(cr);
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, text.c_str());
+    if (style.outlineWidth > 0.0) {
+        setColour(cr, style.outline);
+        cairo_set_line_width(cr, style.outlineWidth * 2.0);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_preserve(cr);
+    }
+    double x1, y1, x2, y2;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0, y1, 0, y2);
+    cairo_pattern_add_color_stop_rgba(fill, 0, style.top.r, style.top.g, style.top.b, style.top.a);
+    cairo_pattern_add_color_stop_rgba(fill, 1, style.bottom.r, style.bottom.g, style.bottom.b, style.bottom.a);
+    cairo_set_source(cr, fill);
+    cairo_fill(cr);
+    cairo_pattern_destroy(fill);
+}
+
+void addSoftShadow(cairo_surface_t* surface, double blur, double dx, double dy, double opacity)
+{
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* sc = cairo_create(shadow);
+    cairo_set_operator(sc, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(sc);
+    cairo_set_operator(sc, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(sc, surface, dx, dy);
+    cairo_paint(sc);
+    cairo_destroy(sc);
+    blurSurface(shadow, blur);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+    cairo_set_source_rgba(cr, 0.02, 0.01, 0.0, opacity);
+    cairo_mask_surface(cr, shadow, 0, 0);
+    cairo_destroy(cr);
+    cairo_surface_destroy(shadow);
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+    const double pi = 3.14159265358979323846;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+    cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+void makeOpaque(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x)
+            row[x] |= 0xFF000000u;
+    }
+    cairo_surface_mark_dirty(surface);
+}

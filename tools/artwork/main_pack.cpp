@@ -1,0 +1,101 @@
+// "main.pak": the three backgrounds and the nine leaves.
+#include "artwork.h"
+
+#include <cmath>
+
+namespace {
+
+// The background quad spans 184 x 80 units; scaled 2.15 at depth 200 it covers the view from
+// 5:4 to 21:9 (half-height 82.8, half-width up to 193.3 units there). The node turns it 180
+// degrees about y and z, which keeps x and flips y, so the picture's top row (t = 0) goes to
+// model y = -40.
+const double kBackgroundHalfW = 92.0;
+const double kBackgroundHalfH = 40.0;
+
+std::vector<unsigned char> backgroundModel(const std::string& texture)
+{
+    ModelMaterial material = opaqueMaterial();
+    ModelPartSource part = makeQuadPart(texture, -kBackgroundHalfW, -kBackgroundHalfH, kBackgroundHalfW,
+                                        kBackgroundHalfH, material);
+    for (ModelVertex& v : part.vertices)
+        v.texCoord[1] = 1.0 - v.texCoord[1];
+    return encodeModel({part});
+}
+
+// A leaf: an 8 x 8 grid over the picture's square, cupped across the midrib and arched along
+// it, so the light changes across the blade as it turns. The tip (picture top) points to +x,
+// the picture's left edge to +y, the front faces +z. Half-size 13 units: 6.5 after the node's
+// scale of 0.5.
+const double kLeafHalf = 13.0;
+const int kLeafGrid = 8;
+
+ModelVertex leafVertex(int i, int j, double cup, double arch, double twist)
+{
+    double x = kLeafHalf - 2.0 * kLeafHalf * j / kLeafGrid;  // row j of the picture, top first
+    double y = kLeafHalf - 2.0 * kLeafHalf * i / kLeafGrid;  // column i, left first
+    double nx = x / kLeafHalf, ny = y / kLeafHalf;
+    ModelVertex v;
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = kLeafHalf * (cup * ny * ny - arch * nx * nx + twist * nx * ny);
+    double dzdx = (-2.0 * arch * nx + twist * ny);
+    double dzdy = (2.0 * cup * ny + twist * nx);
+    double len = std::sqrt(dzdx * dzdx + dzdy * dzdy + 1.0);
+    v.normal[0] = -dzdx / len;
+    v.normal[1] = -dzdy / len;
+    v.normal[2] = 1.0 / len;
+    v.texCoord[0] = double(i) / kLeafGrid;
+    v.texCoord[1] = double(j) / kLeafGrid;
+    return v;
+}
+
+std::vector<unsigned char> leafModel(const std::string& texture, double cup, double arch, double twist)
+{
+    ModelPartSource part;
+    part.textureName = texture;
+    part.material.alphaTest = true;
+    // Light 1 gives 0.7 ambient and 0.6 diffuse from the viewer (plus the scene's 0.2): a blade
+    // facing the viewer shows its picture at full strength, one seen edge-on about 0.65 of it.
+    part.material.ambient[0] = part.material.ambient[1] = part.material.ambient[2] = 0.75f;
+    part.material.diffuse[0] = part.material.diffuse[1] = part.material.diffuse[2] = 0.7f;
+    part.material.specular[0] = part.material.specular[1] = part.material.specular[2] = 0.18f;
+    part.material.shininess = 28.0f;
+    for (int j = 0; j < kLeafGrid; ++j) {
+        for (int i = 0; i < kLeafGrid; ++i) {
+            ModelVertex a = leafVertex(i, j, cup, arch, twist);
+            ModelVertex b = leafVertex(i, j + 1, cup, arch, twist);
+            ModelVertex c = leafVertex(i + 1, j + 1, cup, arch, twist);
+            ModelVertex d = leafVertex(i + 1, j, cup, arch, twist);
+            part.vertices.insert(part.vertices.end(), {a, b, c, a, c, d});
+        }
+    }
+    return encodeModel({part});
+}
+
+}  // namespace
+
+std::vector<PackEntrySource> buildMainPack()
+{
+    std::vector<PackEntrySource> pack;
+    for (int i = 1; i <= 3; ++i) {
+        std::string name = "fon" + std::to_string(i);
+        cairo_surface_t* picture = paintBackground(i);
+        addEntry(pack, name + ".png", encodePng(picture));
+        cairo_surface_destroy(picture);
+        addEntry(pack, name, backgroundModel(name + ".png"));
+    }
+    // Shapes: 1 maple, 2 oak, 3 linden; colourings: 1 green-gold, 2 amber, 3 crimson.
+    const double cups[] = {0.07, 0.11, 0.09};
+    const double arches[] = {0.05, 0.08, 0.06};
+    for (int shape = 1; shape <= 3; ++shape) {
+        for (int colouring = 1; colouring <= 3; ++colouring) {
+            std::string name = "list" + std::to_string(shape) + std::to_string(colouring);
+            cairo_surface_t* picture = paintLeaf(shape, colouring);
+            addEntry(pack, name + ".png", encodePng(picture));
+            cairo_surface_destroy(picture);
+            double twist = 0.03 * (colouring - 2);
+            addEntry(pack, name, leafModel(name + ".png", cups[shape - 1], arches[shape - 1], twist));
+        }
+    }
+    return pack;
+}
