@@ -85,9 +85,10 @@ void paintSun(Scene& s, double radius, const Colour& core)
 void paintClouds(Scene& s, int count, double vLow, double vHigh, const Colour& lit, const Colour& shadeColour,
                  double opacity, double blur)
 {
-    cairo_surface_t* layer = newSurface(kWidth, kHeight);
+    // Painted and blurred at half resolution: clouds are soft anyway.
+    cairo_surface_t* layer = newSurface(kWidth / 2, kHeight / 2);
     cairo_t* lc = cairo_create(layer);
-    cairo_scale(lc, kWidth / kUnitsW, kHeight / kUnitsH);
+    cairo_scale(lc, kWidth / kUnitsW / 2, kHeight / kUnitsH / 2);
     for (int i = 0; i < count; ++i) {
         double u = uniform(s.rng, -10, kUnitsW + 10);
         double v = uniform(s.rng, vLow, vHigh);
@@ -117,10 +118,12 @@ void paintClouds(Scene& s, int count, double vLow, double vHigh, const Colour& l
         }
     }
     cairo_destroy(lc);
-    blurSurface(layer, blur);
+    blurSurface(layer, blur / 2);
     cairo_save(s.cr);
     cairo_identity_matrix(s.cr);
+    cairo_scale(s.cr, 2, 2);
     cairo_set_source_surface(s.cr, layer, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(s.cr), CAIRO_FILTER_BILINEAR);
     cairo_paint_with_alpha(s.cr, opacity);
     cairo_restore(s.cr);
     cairo_surface_destroy(layer);
@@ -431,14 +434,18 @@ void paintReflection(Scene& s, double vWater, double vEnd, const Colour& tint)
     int waterRow = int(vWater * px);
     int endRow = std::min(kHeight, int(vEnd * px));
     cairo_surface_flush(s.surface);
-    cairo_surface_t* copy = newSurface(kWidth, kHeight);
+    // A softened copy at half resolution to mirror from.
+    cairo_surface_t* copy = newSurface(kWidth / 2, kHeight / 2);
     {
         cairo_t* cc = cairo_create(copy);
+        cairo_scale(cc, 0.5, 0.5);
         cairo_set_source_surface(cc, s.surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cc), CAIRO_FILTER_GOOD);
         cairo_paint(cc);
         cairo_destroy(cc);
     }
-    blurSurface(copy, 3.0);
+    blurSurface(copy, 1.5);
+    int copyStride = cairo_image_surface_get_stride(copy);
     unsigned char* src = cairo_image_surface_get_data(copy);
     unsigned char* dst = cairo_image_surface_get_data(s.surface);
     int stride = cairo_image_surface_get_stride(s.surface);
@@ -450,7 +457,7 @@ void paintReflection(Scene& s, double vWater, double vEnd, const Colour& tint)
         double wobble = 6.0 * valueNoise(0.0, y * 0.35, 77) * (0.3 + depth);
         for (int x = 0; x < kWidth; ++x) {
             int sx = std::clamp(x + int(wobble + 3.0 * valueNoise(x * 0.02, y * 0.5, 78)), 0, kWidth - 1);
-            const unsigned char* sp = src + size_t(mirror) * size_t(stride) + size_t(sx) * 4;
+            const unsigned char* sp = src + size_t(mirror / 2) * size_t(copyStride) + size_t(sx / 2) * 4;
             unsigned char* dp = dst + size_t(y) * size_t(stride) + size_t(x) * 4;
             double k = 0.78 - 0.25 * depth;
             double ripple = 1.0 + 0.08 * valueNoise(x * 0.015, y * 0.9, 79);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+#include <zlib.h>
 
 Rng makeRng(uint64_t seed)
 {
@@ -108,19 +111,129 @@ cairo_surface_t* newSurface(int width, int height)
     return surface;
 }
 
-static cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+static void putBigU32(std::vector<unsigned char>& out, uint32_t value)
 {
-    std::vector<unsigned char>* out = static_cast<std::vector<unsigned char>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
+    for (int i = 3; i >= 0; --i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+static void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+{
+    putBigU32(out, uint32_t(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, out.data() + start, uInt(out.size() - start));
+    putBigU32(out, uint32_t(crc));
+}
+
+static int paeth(int a, int b, int c)
+{
+    int p = a + b - c;
+    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc)
+        return a;
+    return pb <= pc ? b : c;
 }
 
 std::vector<unsigned char> encodePng(cairo_surface_t* surface)
 {
-    std::vector<unsigned char> bytes;
     cairo_surface_flush(surface);
-    cairo_surface_write_to_png_stream(surface, appendBytes, &bytes);
-    return bytes;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    size_t rowBytes = size_t(width) * 4;
+    // Straight (not premultiplied) RGBA.
+    std::vector<unsigned char> rgba(rowBytes * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = row[x];
+            unsigned a = p >> 24;
+            unsigned char* out = &rgba[size_t(y) * rowBytes + size_t(x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                unsigned v = (p >> (16 - 8 * c)) & 0xFF;
+                out[c] = a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (v * 255 + a / 2) / a));
+            }
+            out[3] = static_cast<unsigned char>(a);
+        }
+    }
+    // Fully transparent pixels next to the picture take their neighbours' colour, so that
+    // bilinear filtering at an edge blends toward the edge's own colour instead of black.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<unsigned char> next = rgba;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                unsigned char* p = &next[size_t(y) * rowBytes + size_t(x) * 4];
+                if (rgba[size_t(y) * rowBytes + size_t(x) * 4 + 3] != 0 ||
+                    (p[0] | p[1] | p[2]) != 0)
+                    continue;
+                int sum[3] = {0, 0, 0}, weight = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                            continue;
+                        const unsigned char* q = &rgba[size_t(ny) * rowBytes + size_t(nx) * 4];
+                        int w = q[3] != 0 ? q[3] : ((q[0] | q[1] | q[2]) != 0 ? 1 : 0);
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += q[c] * w;
+                        weight += w;
+                    }
+                }
+                if (weight > 0)
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<unsigned char>(sum[c] / weight);
+            }
+        }
+        rgba.swap(next);
+    }
+    // Each row with the filter that leaves the smallest sum of magnitudes.
+    std::vector<unsigned char> filtered;
+    filtered.reserve((rowBytes + 1) * size_t(height));
+    std::vector<unsigned char> candidate(rowBytes);
+    std::vector<unsigned char> best(rowBytes);
+    std::vector<unsigned char> zero(rowBytes, 0);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* cur = &rgba[size_t(y) * rowBytes];
+        const unsigned char* up = y > 0 ? &rgba[size_t(y - 1) * rowBytes] : zero.data();
+        long bestScore = -1;
+        int bestFilter = 0;
+        for (int filter = 0; filter < 5; ++filter) {
+            long score = 0;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                int a = i >= 4 ? cur[i - 4] : 0, b = up[i], c = i >= 4 ? up[i - 4] : 0;
+                int predicted = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b
+                                : filter == 3 ? (a + b) / 2 : paeth(a, b, c);
+                unsigned char v = static_cast<unsigned char>(cur[i] - predicted);
+                candidate[i] = v;
+                score += v < 128 ? v : 256 - v;
+            }
+            if (bestScore < 0 || score < bestScore) {
+                bestScore = score;
+                bestFilter = filter;
+                best.swap(candidate);
+            }
+        }
+        filtered.push_back(static_cast<unsigned char>(bestFilter));
+        filtered.insert(filtered.end(), best.begin(), best.end());
+    }
+    uLongf packedSize = compressBound(uLong(filtered.size()));
+    std::vector<unsigned char> packed(packedSize);
+    compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()), 6);
+    packed.resize(packedSize);
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    putBigU32(header, uint32_t(width));
+    putBigU32(header, uint32_t(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", packed);
+    putChunk(png, "IEND", {});
+    return png;
 }
 
 // One box pass of radius r along a line of n samples with the given stride (in bytes).

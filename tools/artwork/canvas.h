@@ -34,7 +34,8 @@ void setColour(cairo_t* cr, const Colour& c, double alpha);
 
 // ARGB32 surface cleared to transparent black.
 cairo_surface_t* newSurface(int width, int height);
-// RGBA PNG (8 bits per channel, alpha kept) of an ARGB32 surface.
+// RGBA PNG (colour type 6, 8 bits per channel, alpha always present) of an ARGB32 surface.
+// Written here rather than by Cairo, which drops the alpha channel of opaque pictures.
 std::vector<unsigned char> encodePng(cairo_surface_t* surface);
 
 // Blurs an ARGB32 or A8 surface in place: three box passes per axis approximate a Gaussian

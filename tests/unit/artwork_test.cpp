@@ -1,0 +1,320 @@
+// The generated content: every entry the saver loads is in its pack, every model reads whole,
+// its pictures decode to RGBA with power-of-two sizes, the placements that the scene relies on
+// hold, the preview is the BMP the preview pane paints, and the generator repeats itself
+// byte for byte.
+#include "dyntex/dynamic_texture.h"
+#include "resources/byte_cursor.h"
+#include "resources/pack_file.h"
+#include "support/test_support.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PackDeleter {
+    void operator()(PackFile* pack) const { destroyPack(pack); }
+};
+using PackPtr = std::unique_ptr<PackFile, PackDeleter>;
+
+const char* const kPackNames[] = {"main.pak", "clock.pak", "calendar.pak", "utils.pak", "debug.pak"};
+const char* const kAllFiles[] = {"main.pak", "clock.pak", "calendar.pak", "utils.pak", "debug.pak", "preview.ppk"};
+
+std::string installed(const std::string& file) { return std::string(SYLVARA_INSTALL_TREE) + "/" + file; }
+
+PackPtr openPack(const std::string& path)
+{
+    std::string problem;
+    PackPtr pack(loadPack(path, &problem));
+    EXPECT_TRUE(pack) << path << ": " << problem;
+    return pack;
+}
+
+enum class Kind { Opaque, AlphaTest, Transparent };
+
+// The model entries the saver loads, and how each must be drawn.
+struct Expected {
+    const char* pack;
+    std::vector<std::string> models;
+    Kind kind;
+};
+
+std::vector<std::string> numbered(const std::string& prefix, int from, int to)
+{
+    std::vector<std::string> names;
+    for (int i = from; i <= to; ++i)
+        names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+std::vector<Expected> expectedModels()
+{
+    std::vector<std::string> clock = {"ciferblat", "sec", "min", "chas", "podlozka", "podlozka_am", "dot", "am", "pm"};
+    std::vector<std::string> digits = numbered("", 0, 9);
+    clock.insert(clock.end(), digits.begin(), digits.end());
+    std::vector<std::string> calendar = {"fon", "fon_rus", "day", "day_rus", "null", "sel"};
+    for (const std::string& n : numbered("m", 1, 12))
+        calendar.push_back(n);
+    for (const std::string& n : numbered("", 1, 31))
+        calendar.push_back(n);
+    std::vector<std::string> utils = {"fps"};
+    utils.insert(utils.end(), digits.begin(), digits.end());
+    return {
+        {"main.pak", {"fon1", "fon2", "fon3"}, Kind::Opaque},
+        {"main.pak", {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"},
+         Kind::AlphaTest},
+        {"clock.pak", clock, Kind::Transparent},
+        {"calendar.pak", calendar, Kind::Transparent},
+        {"utils.pak", utils, Kind::Transparent},
+        {"debug.pak", {"ort"}, Kind::Opaque},
+    };
+}
+
+struct Part {
+    std::string texture;
+    bool alphaTest = false;
+    bool transparent = false;
+    int32_t triangles = 0;
+    double min[3] = {1e300, 1e300, 1e300};
+    double max[3] = {-1e300, -1e300, -1e300};
+    bool finite = true;
+    bool texCoordsInRange = true;
+};
+
+// Walks a model entry field by field; false when it is short, long or inconsistent.
+bool readModelParts(EntryBytes entry, std::vector<Part>& parts, std::string& problem)
+{
+    ByteCursor c = makeCursor(entry.data, entry.size);
+    uint8_t prefix = 0;
+    readU8(c, prefix);
+    if (prefix == 0xFF)
+        skip(c, 4);
+    int32_t count = 0;
+    if (!readI32(c, count) || count < 1 || count > 16) {
+        problem = "bad part count";
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        Part part;
+        int32_t nameLength = 0;
+        if (!readI32(c, nameLength) || nameLength < 2 || size_t(nameLength) > bytesLeft(c)) {
+            problem = "bad texture name length";
+            return false;
+        }
+        const char* name = reinterpret_cast<const char*>(c.data + c.pos);
+        size_t terminator = std::find(name, name + nameLength, '\0') - name;
+        if (terminator == size_t(nameLength)) {
+            problem = "texture name without terminator";
+            return false;
+        }
+        part.texture.assign(name, terminator);
+        skip(c, size_t(nameLength) + 80);
+        uint8_t flags[4] = {0, 0, 0, 0};
+        readBytes(c, flags, 4);
+        part.alphaTest = flags[0] != 0;
+        part.transparent = flags[1] != 0;
+        skip(c, 56);
+        uint8_t reserved = 0;
+        if (!readI32(c, part.triangles) || !readU8(c, reserved) || part.triangles < 1 ||
+            size_t(part.triangles) * 192 > bytesLeft(c)) {
+            problem = "bad triangle count";
+            return false;
+        }
+        for (int32_t v = 0; v < part.triangles * 3; ++v) {
+            for (int k = 0; k < 3; ++k) {
+                double value = 0.0;
+                readF64(c, value);
+                part.finite = part.finite && std::isfinite(value);
+                part.min[k] = std::min(part.min[k], value);
+                part.max[k] = std::max(part.max[k], value);
+            }
+        }
+        for (int32_t v = 0; v < part.triangles * 3; ++v) {
+            double n[3] = {0, 0, 0};
+            for (double& x : n)
+                readF64(c, x);
+            double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            part.finite = part.finite && std::fabs(length - 1.0) < 1e-6;
+        }
+        for (int32_t v = 0; v < part.triangles * 3 * 2; ++v) {
+            double st = 0.0;
+            readF64(c, st);
+            part.texCoordsInRange = part.texCoordsInRange && st >= 0.0 && st <= 1.0;
+        }
+        parts.push_back(part);
+    }
+    if (c.failed || bytesLeft(c) != 0) {
+        problem = c.failed ? "model runs past its entry" : "bytes left after the last part";
+        return false;
+    }
+    return true;
+}
+
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The picture decodes (as the saver decodes it) to 32-bit pixels in red, green, blue, alpha
+// byte order with power-of-two sides; the PNG itself carries 8-bit RGBA.
+void expectRgbaPicture(EntryBytes entry, const std::string& what)
+{
+    ASSERT_NE(entry.data, nullptr) << what << ": picture missing";
+    ASSERT_GT(entry.size, 26u) << what;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.data) + 1, 3), "PNG") << what;
+    EXPECT_EQ(entry.data[24], 8) << what << ": bits per channel";
+    EXPECT_EQ(entry.data[25], 6) << what << ": colour type (6 is RGBA)";
+    SDL_RWops* stream = SDL_RWFromConstMem(entry.data, int(entry.size));
+    SDL_Surface* surface = IMG_Load_RW(stream, 1);
+    ASSERT_NE(surface, nullptr) << what << ": " << IMG_GetError();
+    EXPECT_EQ(surface->format->BytesPerPixel, 4) << what;
+    const unsigned char* first = reinterpret_cast<const unsigned char*>(&surface->format->Rmask);
+    EXPECT_EQ(first[0], 0xFF) << what << ": red is not the first byte";
+    EXPECT_EQ(surface->format->Amask != 0, true) << what;
+    EXPECT_TRUE(isPowerOfTwo(surface->w) && isPowerOfTwo(surface->h)) << what << ": " << surface->w << "x"
+                                                                       << surface->h;
+    SDL_FreeSurface(surface);
+}
+
+struct Box {
+    double min[3] = {1e300, 1e300, 1e300};
+    double max[3] = {-1e300, -1e300, -1e300};
+};
+
+Box modelBox(const PackFile& pack, const std::string& name)
+{
+    Box box;
+    std::vector<Part> parts;
+    std::string problem;
+    if (!readModelParts(findEntryBytes(pack, name), parts, problem))
+        return box;
+    for (const Part& part : parts)
+        for (int k = 0; k < 3; ++k) {
+            box.min[k] = std::min(box.min[k], part.min[k]);
+            box.max[k] = std::max(box.max[k], part.max[k]);
+        }
+    return box;
+}
+
+int runGenerator(const std::string& outputDir)
+{
+    std::string command = std::string("'") + SYLVARA_BUILD_DIR + "/tools/artwork/sylvara_artwork' '" + outputDir + "'";
+    return std::system(command.c_str());
+}
+
+}  // namespace
+
+TEST(Artwork, EveryLoadedModelReadsWholeWithItsPicturesAndMaterial)
+{
+    for (const Expected& expected : expectedModels()) {
+        PackPtr pack = openPack(installed(expected.pack));
+        ASSERT_TRUE(pack);
+        for (const std::string& name : expected.models) {
+            std::string what = std::string(expected.pack) + " " + name;
+            EntryBytes entry = findEntryBytes(*pack, name);
+            ASSERT_NE(entry.data, nullptr) << what << ": entry missing";
+            std::vector<Part> parts;
+            std::string problem;
+            ASSERT_TRUE(readModelParts(entry, parts, problem)) << what << ": " << problem;
+            for (const Part& part : parts) {
+                EXPECT_TRUE(part.finite) << what << ": non-finite position or non-unit normal";
+                EXPECT_TRUE(part.texCoordsInRange) << what;
+                EXPECT_EQ(part.alphaTest, expected.kind == Kind::AlphaTest) << what;
+                EXPECT_EQ(part.transparent, expected.kind == Kind::Transparent) << what;
+                if (part.texture.size() > 1 && part.texture[1] == '#')
+                    EXPECT_TRUE(parseDynamicTextureName(part.texture).valid) << what << ": " << part.texture;
+                else
+                    expectRgbaPicture(findEntryBytes(*pack, part.texture), what + " -> " + part.texture);
+            }
+        }
+    }
+}
+
+// Today's highlight shows a live procedural texture from the real program.
+TEST(Artwork, HighlightLayersAGlowPictureWithALiveFire)
+{
+    PackPtr pack = openPack(installed("calendar.pak"));
+    ASSERT_TRUE(pack);
+    std::vector<Part> parts;
+    std::string problem;
+    ASSERT_TRUE(readModelParts(findEntryBytes(*pack, "sel"), parts, problem)) << problem;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].texture.find('#'), std::string::npos);
+    DynamicTextureSpec fire = parseDynamicTextureName(parts[1].texture);
+    EXPECT_TRUE(fire.valid && !fire.plasma) << parts[1].texture;
+}
+
+// Placements the scene depends on: the background covers the view from 5:4 to 21:9 at depth 200
+// under its scale of 2.15; a leaf stays within 7 units of its origin after its scale of 0.5; the
+// digital face stays inside the view (its origin is 1 unit above the bottom edge at depth 70, 10
+// units in from the right, or 15.186 with the am/pm sign).
+TEST(Artwork, ModelsKeepTheirPlaceInTheView)
+{
+    PackPtr main = openPack(installed("main.pak"));
+    PackPtr clock = openPack(installed("clock.pak"));
+    ASSERT_TRUE(main && clock);
+    const double tanHalf = std::tan(22.5 * 3.14159265358979323846 / 180.0);
+    const double needY = 200.0 * tanHalf / 2.15, needX = needY * 21.0 / 9.0;
+    for (const char* name : {"fon1", "fon2", "fon3"}) {
+        Box box = modelBox(*main, name);
+        EXPECT_LE(box.min[0], -needX) << name;
+        EXPECT_GE(box.max[0], needX) << name;
+        EXPECT_LE(box.min[1], -needY) << name;
+        EXPECT_GE(box.max[1], needY) << name;
+    }
+    for (int shape = 1; shape <= 3; ++shape)
+        for (int colouring = 1; colouring <= 3; ++colouring) {
+            std::string name = "list" + std::to_string(shape) + std::to_string(colouring);
+            Box box = modelBox(*main, name);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_LE(std::max(-box.min[k], box.max[k]) * 0.5, 7.0) << name;
+            EXPECT_GT(box.max[2] - box.min[2], 0.5) << name << ": the blade should be curved";
+        }
+    struct Face {
+        const char* backing;
+        double rightEdge;
+    };
+    for (Face face : {Face{"podlozka", 10.0}, Face{"podlozka_am", 15.186}}) {
+        Box box = modelBox(*clock, face.backing);
+        EXPECT_GE(box.min[1], -1.5) << face.backing;  // the picture's clear margin may pass the edge
+        EXPECT_LT(box.max[0], face.rightEdge) << face.backing;
+        EXPECT_LT(box.min[0], -6.483 - 1.5) << face.backing;
+    }
+}
+
+TEST(Artwork, PreviewIsA24BitBmpOf152By112)
+{
+    std::vector<unsigned char> bytes = readFileBytes(installed("preview.ppk"));
+    ASSERT_EQ(bytes.size(), 54u + 112u * 456u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    EXPECT_EQ(surface->w, 152);
+    EXPECT_EQ(surface->h, 112);
+    EXPECT_EQ(surface->format->BitsPerPixel, 24);
+    SDL_FreeSurface(surface);
+}
+
+TEST(Artwork, TwoRunsWriteTheSameBytesWithinTheSizeBudget)
+{
+    TempDir first, second;
+    ASSERT_EQ(runGenerator(first.path), 0);
+    ASSERT_EQ(runGenerator(second.path), 0);
+    size_t total = 0;
+    for (const char* file : kAllFiles) {
+        std::vector<unsigned char> a = readFileBytes(first.file(file));
+        std::vector<unsigned char> b = readFileBytes(second.file(file));
+        ASSERT_FALSE(a.empty()) << file;
+        EXPECT_TRUE(a == b) << file << " differs between runs";
+        total += a.size();
+    }
+    EXPECT_LE(total, 12u * 1024u * 1024u);
+    for (const char* pack : kPackNames)
+        EXPECT_TRUE(openPack(first.file(pack))) << pack;
+}
