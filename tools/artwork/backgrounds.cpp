@@ -291,8 +291,7 @@ void paintTree(Scene& s, double u, double vBase, double height, const Foliage& f
     double width = height * 0.06;
     double lean = uniform(s.rng, -0.05, 0.05) * height;
     Colour b = mix(bark, s.haze, haze);
-    double forkV = vBase - height * 0.42;
-    paintTrunk(s, u, vBase, height * 0.45, width, b, lean * 0.5);
+    paintTrunk(s, u, vBase, height * 0.6, width, b, lean * 0.65);
     int lobes = 5 + int(uniform(s.rng) * 4);
     double crownV = vBase - height * 0.68;
     struct Lobe {
@@ -312,14 +311,28 @@ void paintTree(Scene& s, double u, double vBase, double height, const Foliage& f
     top.v = crownV - height * 0.12;
     top.r = height * 0.22;
     list.push_back(top);
+    // Limbs leave the trunk at staggered heights, the lower lobes from lower down, and taper.
     cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_ROUND);
     for (const Lobe& lobe : list) {
-        cairo_move_to(s.cr, u + lean * 0.5, forkV);
-        cairo_curve_to(s.cr, u + lean * 0.5, forkV - height * 0.1, (u + lobe.u) / 2, (forkV + lobe.v) / 2,
-                       lobe.u, lobe.v);
-        setColour(s.cr, b);
-        cairo_set_line_width(s.cr, width * 0.45);
-        cairo_stroke(s.cr);
+        double rise = std::clamp((vBase - lobe.v) / height, 0.0, 1.0);
+        double startV = vBase - height * (0.3 + 0.25 * rise) + uniform(s.rng, -0.03, 0.03) * height;
+        double startU = u + lean * 0.5 * (vBase - startV) / (height * 0.45);
+        for (int k = 0; k < 3; ++k) {
+            double t0 = k / 3.0, t1 = (k + 1) / 3.0;
+            auto at = [&](double t, double& pu, double& pv) {
+                double cu = startU + (lobe.u - startU) * 0.2, cv = lobe.v + (startV - lobe.v) * 0.35;
+                pu = (1 - t) * (1 - t) * startU + 2 * (1 - t) * t * cu + t * t * lobe.u;
+                pv = (1 - t) * (1 - t) * startV + 2 * (1 - t) * t * cv + t * t * lobe.v;
+            };
+            double u0, v0, u1, v1;
+            at(t0, u0, v0);
+            at(t1, u1, v1);
+            cairo_move_to(s.cr, u0, v0);
+            cairo_line_to(s.cr, u1, v1);
+            setColour(s.cr, b);
+            cairo_set_line_width(s.cr, width * (0.55 - 0.14 * k));
+            cairo_stroke(s.cr);
+        }
     }
     // Shadowed foliage first, then the lit lobes over it.
     for (int pass = 0; pass < 2; ++pass) {
@@ -342,17 +355,19 @@ void paintCanopy(Scene& s, const Ridge& r, double u0, double u1, double height, 
                  uint32_t seed)
 {
     for (double u = u0; u < u1; u += 0.12) {
-        double crown = height * (0.55 + 0.45 * (0.5 + 0.5 * fractalNoise(u * 0.6, 0.5, 3, seed)));
-        double base = r.at(u) + height * 0.2;
-        int dabs = int(crown * 2.2) + 2;
+        double shape = 0.5 + 0.32 * fractalNoise(u * 0.45, 0.5, 3, seed) +
+                       0.22 * std::fabs(valueNoise(u * 2.2, 1.5, seed + 3));
+        double crown = height * std::clamp(shape, 0.15, 1.2);
+        double base = r.at(u) + height * 0.35;
+        int dabs = int((crown + height * 0.35) * 2.4) + 2;
         for (int i = 0; i < dabs; ++i) {
-            double t = uniform(s.rng);
-            double v = base - crown * t;
-            double light = 0.7 + 0.45 * t + uniform(s.rng, -0.12, 0.12);
-            Colour c = mix(shade(pickColour(s, f), light), s.haze, haze);
-            double rad = height * uniform(s.rng, 0.05, 0.11);
-            cairo_arc(s.cr, u + uniform(s.rng, -0.1, 0.1), v, rad, 0, 2 * kPi);
-            setColour(s.cr, c, uniform(s.rng, 0.7, 0.95));
+            double t = uniform(s.rng);  // 0 at the foot of the wood, 1 at its top
+            double v = base - (crown + height * 0.35) * t;
+            double light = 0.55 + 0.6 * t + uniform(s.rng, -0.12, 0.12);
+            Colour c = mix(shade(pickColour(s, f), light), s.haze, haze * (1.0 - 0.3 * t));
+            double rad = height * uniform(s.rng, 0.05, 0.12);
+            cairo_arc(s.cr, u + uniform(s.rng, -0.15, 0.15), v, rad, 0, 2 * kPi);
+            setColour(s.cr, c, uniform(s.rng, 0.55, 0.9) * (t < 0.15 ? 0.6 + t * 2.6 : 1.0));
             cairo_fill(s.cr);
         }
     }

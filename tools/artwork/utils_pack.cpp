@@ -28,7 +28,7 @@ std::vector<PackEntrySource> buildUtilsPack()
 {
     std::vector<PackEntrySource> pack;
     Sheet label = beginSheet(64, 32, -5.0, -1.6, -0.0, 1.6);
-    drawFittedText(label, "fps", Face::SansBold, 1.95, -2.45, -0.82, 4.2, readoutStyle(label.pixelsPerUnit));
+    drawFittedText(label, "fps", Face::SansBold, 1.95, -2.85, -0.82, 3.8, readoutStyle(label.pixelsPerUnit));
     finishSheet(pack, "fps", label, overlayMaterial());
     for (int d = 0; d <= 9; ++d) {
         Sheet sheet = beginSheet(16, 32, -0.85, -1.7, 0.85, 1.7);
