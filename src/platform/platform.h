@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,20 @@ void putEnvironment(const std::string& nameValue);
 char pathSeparator();          // '\\' on Windows, '/' on POSIX
 const char* executableSuffix(); // ".exe" on Windows, "" on POSIX
 
-// The preview pane. The host window is named by the integer handle given after "/p".
+// The preview pane. The host window is named by the integer handle given after "/p": an HWND
+// on Windows, an X11 window id on POSIX (the display is $DISPLAY).
 using PreviewPaintFn = void (*)(void* surface); // paints the child window through setPreviewPixel
 
-// Measures the host's client area; false when the handle names no window.
+// Measures the host's client area in pixels; false when the handle names no window.
 bool previewHostClientSize(intptr_t host, int& width, int& height);
-// Makes the child window covering (0, 0, width, height) of the host, paints it once and runs the
-// message loop until the child window is destroyed; returns the exit status (0). A paint
-// request calls paint with a surface valid only during that call. Returns 1 when no window
-// could be made.
-int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint);
-// One pixel of the child window, as SetPixelV does; colour is 0x00BBGGRR.
+// Makes the child window covering (0, 0, width, height) of the host, stores its handle in
+// *window (when not null) before the first paint, and runs the message loop until the child
+// window is destroyed; returns the exit status (0). The child's background is the class
+// background colour (the system's scroll-bar colour). A paint request calls paint with a
+// surface valid only during that call. Returns 1 when the child window could not be made.
+int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint, intptr_t* window);
+// One pixel of the child window, as SetPixelV does; colour is 0x00BBGGRR. Points outside the
+// window are clipped.
 void setPreviewPixel(void* surface, int x, int y, uint32_t colour);
 
 // Drawing into a window that another program owns (XScreenSaver hands its hacks one).
@@ -51,3 +55,7 @@ void watchHostWindow(intptr_t window);  // from now on, notice the window's dest
 bool hostWindowGone();                  // the watched window was destroyed (or can no longer be drawn to)
 void watchTerminationRequest();         // SIGTERM and SIGINT become a request instead of ending the process
 bool terminationRequested();
+
+// Command-line tools.
+bool standardStreamsAreTerminal();   // standard input and output are both interactive terminals
+bool flushFileToDisk(FILE* file);    // written data reached the disk; false on a write error

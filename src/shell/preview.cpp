@@ -1,6 +1,211 @@
+// The preview mode. The host pane is measured once; the platform layer makes the child window
+// and calls previewWndProc for every paint request. A pane exactly 152 pixels wide gets the
+// picture "preview.ppk" decoded again on every paint with SDL's BMP reader and painted one
+// pixel per call from the top-left, clipped to the pane; any other width, and a picture that
+// is missing or does not decode, paints the whole pane black one pixel per call. Before SDL
+// sees the file its header is checked against the file's size, so a damaged header cannot
+// make the reader allocate a surface far larger than the file could fill.
 #include "shell/preview.h"
 
-int runPreview(long long, bool)
+#include "platform/platform.h"
+#include "shell/app_state.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint32_t readLe(const unsigned char* p, int count)
 {
-    return 1;
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// True when the stream holds a BMP header that SDL's reader accepts and the pixel rows it
+// declares fit in the stream. Leaves the stream at its start.
+bool bmpFitsStream(SDL_RWops* rw)
+{
+    int size = SDL_RWseek(rw, 0, RW_SEEK_END);
+    if (size < 0 || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0)
+        return false;
+    unsigned char header[54] = {0};
+    int got = SDL_RWread(rw, header, 1, sizeof header);
+    SDL_RWseek(rw, 0, RW_SEEK_SET);
+    if (got < 26 || header[0] != 'B' || header[1] != 'M')
+        return false;
+    int64_t pixelStart = readLe(header + 10, 4);
+    int64_t infoSize = readLe(header + 14, 4);
+    int64_t width = 0;
+    int64_t height = 0;
+    uint32_t bits = 0;
+    uint32_t compression = 0;
+    if (infoSize == 12) {
+        width = readLe(header + 18, 2);
+        height = readLe(header + 20, 2);
+        bits = readLe(header + 24, 2);
+    } else if (infoSize >= 40 && got >= 50) {
+        width = static_cast<int32_t>(readLe(header + 18, 4));
+        height = static_cast<int32_t>(readLe(header + 22, 4));
+        bits = readLe(header + 28, 2);
+        compression = readLe(header + 30, 4);
+        uint32_t coloursUsed = readLe(header + 46, 4);
+        if (bits <= 8 && coloursUsed > (1u << bits))
+            return false;
+    } else {
+        return false;
+    }
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    // Uncompressed rows, or 16/32-bit rows with explicit channel masks; nothing run-length coded.
+    if (!(compression == 0 || (compression == 3 && (bits == 16 || bits == 32))))
+        return false;
+    if (width <= 0 || height == 0)
+        return false;
+    if (height < 0)
+        height = -height;
+    if (pixelStart == 0)
+        pixelStart = 14 + infoSize;
+    int64_t rowBytes = (width * bits + 31) / 32 * 4;
+    return pixelStart <= size && height <= (size - pixelStart) / rowBytes;
+}
+
+// 0x00BBGGRR of pixel (x, y) of a decoded surface.
+uint32_t surfaceColour(const SDL_Surface* surface, int x, int y)
+{
+    const SDL_PixelFormat* format = surface->format;
+    const unsigned char* p =
+        static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch + x * format->BytesPerPixel;
+    Uint8 red = 0;
+    Uint8 green = 0;
+    Uint8 blue = 0;
+    switch (format->BytesPerPixel) {
+    case 1:
+        if (format->palette && p[0] < format->palette->ncolors) {
+            const SDL_Color& colour = format->palette->colors[p[0]];
+            red = colour.r;
+            green = colour.g;
+            blue = colour.b;
+        }
+        break;
+    case 3:
+        if (format->Rmask == 0xFF0000 && format->Gmask == 0xFF00 && format->Bmask == 0xFF) {
+            // The BMP's own triple: blue, green, red in memory order.
+            blue = p[0];
+            green = p[1];
+            red = p[2];
+        } else {
+            SDL_GetRGB(readLe(p, 3), const_cast<SDL_PixelFormat*>(format), &red, &green, &blue);
+        }
+        break;
+    case 2: {
+        Uint16 value;
+        std::memcpy(&value, p, 2);
+        SDL_GetRGB(value, const_cast<SDL_PixelFormat*>(format), &red, &green, &blue);
+        break;
+    }
+    case 4: {
+        Uint32 value;
+        std::memcpy(&value, p, 4);
+        SDL_GetRGB(value, const_cast<SDL_PixelFormat*>(format), &red, &green, &blue);
+        break;
+    }
+    default:
+        break;
+    }
+    return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16;
+}
+
+void paintBlack(int width, int height, PreviewPixelFn setPixel, void* target)
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            setPixel(target, x, y, 0);
+}
+
+// Decodes the stream (closing it) and paints the picture, or the black pane when it does not
+// decode.
+void paintFromStream(int width, int height, SDL_RWops* rw, PreviewPixelFn setPixel, void* target)
+{
+    SDL_Surface* picture = nullptr;
+    if (rw) {
+        if (bmpFitsStream(rw))
+            picture = SDL_LoadBMP_RW(rw, 1);
+        else
+            SDL_RWclose(rw);
+    }
+    if (!picture || !picture->pixels || picture->format->BytesPerPixel < 1 ||
+        picture->format->BytesPerPixel > 4) {
+        if (picture)
+            SDL_FreeSurface(picture);
+        paintBlack(width, height, setPixel, target);
+        return;
+    }
+    bool locked = SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) == 0;
+    int rows = std::min(picture->h, height);
+    int columns = std::min(picture->w, width);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            setPixel(target, x, y, surfaceColour(picture, x, y));
+    if (locked)
+        SDL_UnlockSurface(picture);
+    SDL_FreeSurface(picture);
+}
+
+void paintOnSurface(void* surface, int x, int y, uint32_t colour)
+{
+    setPreviewPixel(surface, x, y, colour);
+}
+
+} // namespace
+
+void paintPreviewPane(int width, int height, const std::string& picturePath, PreviewPixelFn setPixel,
+                      void* target)
+{
+    if (width != kPreviewPictureWidth) {
+        paintBlack(width, height, setPixel, target);
+        return;
+    }
+    paintFromStream(width, height, SDL_RWFromFile(picturePath.c_str(), "rb"), setPixel, target);
+}
+
+void paintPreviewPaneFromBytes(int width, int height, const unsigned char* bytes, size_t size,
+                               PreviewPixelFn setPixel, void* target)
+{
+    if (width != kPreviewPictureWidth) {
+        paintBlack(width, height, setPixel, target);
+        return;
+    }
+    SDL_RWops* rw = nullptr;
+    if (bytes && size > 0 && size <= 0x7FFFFFFF)
+        rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    paintFromStream(width, height, rw, setPixel, target);
+}
+
+void previewWndProc(void* surface)
+{
+    // Without an installation directory there is no picture to look for.
+    if (!appState.installDir.present) {
+        paintBlack(appState.previewWidth, appState.previewHeight, paintOnSurface, surface);
+        return;
+    }
+    paintPreviewPane(appState.previewWidth, appState.previewHeight,
+                     installPath(appState.installDir, "preview.ppk"), paintOnSurface, surface);
+}
+
+int runPreview(long long handle, bool handleRead)
+{
+    if (!handleRead)
+        return 1;
+    appState.previewParent = static_cast<intptr_t>(handle);
+    int width = 0;
+    int height = 0;
+    if (!previewHostClientSize(appState.previewParent, width, height))
+        return 1;
+    appState.previewWidth = width;
+    appState.previewHeight = height;
+    return runPreviewWindow(appState.previewParent, width, height, previewWndProc, &appState.previewWindow);
 }

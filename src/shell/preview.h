@@ -1,7 +1,32 @@
 // The preview mode: a child window over the host's pane, painted pixel by pixel with the
-// picture "preview.ppk" (a 24-bit BMP) when the pane is exactly 152 pixels wide, black
+// picture "preview.ppk" (a BMP file) when the pane is exactly 152 pixels wide, black
 // otherwise. SDL's video subsystem is never started in this mode.
 #pragma once
 
-// Returns the exit status: 0 when the child window is destroyed, 1 without a usable handle.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int kPreviewPictureWidth = 152;  // the one pane width that shows the picture, pixels
+
+// One painted pixel of the pane: colour 0x00BBGGRR at (x, y), x and y in pixels from the
+// top-left, as SetPixelV takes it. target is whatever the caller passed along.
+using PreviewPixelFn = void (*)(void* target, int x, int y, uint32_t colour);
+
+// Paints a pane of width × height pixels. Width exactly 152: the BMP file at picturePath is
+// decoded anew and painted at its own size from the top-left, top row first, clipped to the
+// pane (pixels it does not cover are left alone); a missing or undecodable file paints the
+// whole pane black, as does every other width. No call ever lies outside the pane.
+void paintPreviewPane(int width, int height, const std::string& picturePath, PreviewPixelFn setPixel,
+                      void* target);
+// The same with the file's bytes in memory (borrowed for the call).
+void paintPreviewPaneFromBytes(int width, int height, const unsigned char* bytes, size_t size,
+                               PreviewPixelFn setPixel, void* target);
+
+// The paint branch of the preview window's procedure: paints appState's pane (previewWidth ×
+// previewHeight, the installation's "preview.ppk") into the platform surface.
+void previewWndProc(void* surface);
+
+// Returns the exit status: 0 when the child window is destroyed; 1 at once, with no window,
+// when the handle is missing, not a number or names no window.
 int runPreview(long long handle, bool handleRead);

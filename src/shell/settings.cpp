@@ -110,7 +110,11 @@ Settings loadSettings(FILE* stream)
 
 std::string settingsFilePath()
 {
-    return commonAppDataFolder() + pathSeparator() + "Tavrix_Sylvara_cfg";
+    // Without the folder there is no path: a bare separator would name a file at the root.
+    std::string folder = commonAppDataFolder();
+    if (folder.empty())
+        return "";
+    return folder + pathSeparator() + "Tavrix_Sylvara_cfg";
 }
 
 static const ResolutionRow& modeRow(const Settings& settings)

@@ -40,7 +40,7 @@ SettingsFile decodeSettingsFile(const unsigned char* bytes, size_t size);
 std::vector<unsigned char> encodeSettingsFile(const SettingsFile& file);  // layout 1
 
 Settings loadSettings(FILE* stream);   // reads the rest of the stream
-std::string settingsFilePath();        // <common application-data folder>/Tavrix_Sylvara_cfg
+std::string settingsFilePath();        // <common application-data folder>/Tavrix_Sylvara_cfg; "" without it
 
 int modeWidth(const Settings& settings);
 int modeHeight(const Settings& settings);

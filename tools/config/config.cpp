@@ -1,0 +1,367 @@
+// The settings program. It reads the settings file with the saver's own codec, changes
+// options from the command line or an interactive menu, and writes layout 1 back: first to
+// "<file>.new" in the same folder, pushed to the disk, then renamed over the file, so the file
+// is always either the old one or the new one whole. The two strings and the ignored integer
+// of an existing layout-1 file are carried over unchanged. Every argument is checked before
+// anything is written: a bad name or value leaves the file as it was.
+//
+//   config                    menu on a terminal; otherwise the settings and a usage line
+//   config --show             the settings as the saver reads them
+//   config --set NAME=VALUE…  change options, write, print what was written
+//   config --reset            write the defaults, print them
+//   config --menu             the interactive menu, terminal or not
+//
+// Exit status: 0 done; 1 the file could not be written; 2 a bad argument, name or value.
+// SYLVARA_CONFIG_STOP_BEFORE_RENAME=1 in the environment stops a write after the new file is
+// complete and before the rename, with status 3, as a crash at that moment would.
+#include "display/display.h"
+#include "platform/platform.h"
+#include "shell/settings.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitWriteFailed = 1;
+constexpr int kExitBadArgument = 2;
+constexpr int kExitStoppedBeforeRename = 3;
+constexpr size_t kLargestSettingsFile = (2u << 20) + 64;  // two 1 MiB strings and the options
+
+struct FlagOption {
+    const char* name;
+    bool Settings::*field;
+};
+
+// The order the options are listed in: the seven display flags, then the mouse flag.
+const FlagOption kFlags[] = {
+    {"showFrameRate", &Settings::showFrameRate}, {"showClock", &Settings::showClock},
+    {"analogClock", &Settings::analogClock},     {"clock24h", &Settings::clock24h},
+    {"nearClock", &Settings::nearClock},         {"showCalendar", &Settings::showCalendar},
+    {"russianCalendar", &Settings::russianCalendar}, {"quitOnMouseMove", &Settings::quitOnMouseMove},
+};
+const char* const kResolutionNames[] = {"resolution", "resolutionIndex"};
+
+std::string lowered(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool sameName(const std::string& given, const char* name)
+{
+    return lowered(given) == lowered(name);
+}
+
+bool parseFlag(const std::string& value, bool& flag)
+{
+    std::string v = lowered(value);
+    if (v == "on" || v == "true" || v == "1" || v == "yes") {
+        flag = true;
+        return true;
+    }
+    if (v == "off" || v == "false" || v == "0" || v == "no") {
+        flag = false;
+        return true;
+    }
+    return false;
+}
+
+// An index 0-9, a size of a table row such as 1024x768, or "desktop" for row 0.
+bool parseResolution(const std::string& value, int32_t& index)
+{
+    std::string v = lowered(value);
+    if (v == "desktop") {
+        index = 0;
+        return true;
+    }
+    if (v.size() == 1 && std::isdigit(static_cast<unsigned char>(v[0]))) {
+        index = v[0] - '0';
+        return true;
+    }
+    size_t cross = v.find('x');
+    if (cross == std::string::npos || cross == 0 || cross + 1 >= v.size() || v.size() > 11)
+        return false;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (i != cross && !std::isdigit(static_cast<unsigned char>(v[i])))
+            return false;
+    int width = std::atoi(v.substr(0, cross).c_str());
+    int height = std::atoi(v.substr(cross + 1).c_str());
+    for (int row = 1; row < kResolutionCount; ++row) {
+        if (ResolutionTable[row].width == width && ResolutionTable[row].height == height) {
+            index = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string describeResolution(int32_t index)
+{
+    std::string text = std::to_string(index);
+    if (index == 0)
+        return text + " (the desktop's mode)";
+    if (index < 0 || index >= kResolutionCount)
+        return text + " (not a mode: the saver uses the desktop's mode)";
+    const ResolutionRow& row = ResolutionTable[index];
+    return text + " (" + std::to_string(row.width) + "x" + std::to_string(row.height) + ", " +
+           std::to_string(row.bits) + " bits)";
+}
+
+void printSettings(FILE* out, const Settings& settings)
+{
+    for (const FlagOption& flag : kFlags)
+        std::fprintf(out, "%s=%s\n", flag.name, settings.*flag.field ? "on" : "off");
+    std::fprintf(out, "resolution=%s\n", describeResolution(settings.resolutionIndex).c_str());
+}
+
+void printUsage(FILE* out, const std::string& path)
+{
+    std::fprintf(out,
+                 "usage: config [--show | --set NAME=VALUE... | --reset | --menu]"
+                 " (flags: on/off, true/false, 1/0; resolution: 0-9, desktop or a size such as"
+                 " 1024x768; settings file: %s)\n",
+                 path.c_str());
+}
+
+// Applies one NAME=VALUE; on failure writes the one-line reason into error.
+bool applyAssignment(const std::string& assignment, Settings& settings, std::string& error)
+{
+    size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+        error = "expected NAME=VALUE, got \"" + assignment + "\"";
+        return false;
+    }
+    std::string name = assignment.substr(0, equals);
+    std::string value = assignment.substr(equals + 1);
+    for (const FlagOption& flag : kFlags) {
+        if (sameName(name, flag.name)) {
+            bool on = false;
+            if (!parseFlag(value, on)) {
+                error = "bad value \"" + value + "\" for " + flag.name + " (use on/off, true/false or 1/0)";
+                return false;
+            }
+            settings.*flag.field = on;
+            return true;
+        }
+    }
+    for (const char* resolutionName : kResolutionNames) {
+        if (sameName(name, resolutionName)) {
+            int32_t index = 0;
+            if (!parseResolution(value, index)) {
+                error = "bad value \"" + value + "\" for resolution (use 0-9, desktop or one of the sizes:";
+                for (int row = 1; row < kResolutionCount; ++row)
+                    error += " " + std::to_string(ResolutionTable[row].width) + "x" +
+                             std::to_string(ResolutionTable[row].height);
+                error += ")";
+                return false;
+            }
+            settings.resolutionIndex = index;
+            return true;
+        }
+    }
+    error = "unknown option \"" + name + "\"";
+    return false;
+}
+
+// The file as it is now: layout 1 with its strings and ignored integer, or the defaults when
+// it is missing, of another layout or damaged (what the saver would read).
+SettingsFile readSettingsFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file) {
+        unsigned char chunk[4096];
+        size_t got;
+        while (bytes.size() < kLargestSettingsFile && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        std::fclose(file);
+    }
+    SettingsFile settingsFile = decodeSettingsFile(bytes.data(), bytes.size());
+    settingsFile.layout = 1;
+    return settingsFile;
+}
+
+// Writes the file through "<path>.new" and a rename. Returns an exit status.
+int writeSettingsFile(const std::string& path, const SettingsFile& settingsFile)
+{
+    std::vector<unsigned char> bytes = encodeSettingsFile(settingsFile);
+    std::string newPath = path + ".new";
+    FILE* file = std::fopen(newPath.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "config: cannot write %s: %s\n", newPath.c_str(), std::strerror(errno));
+        return kExitWriteFailed;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = flushFileToDisk(file) && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        std::fprintf(stderr, "config: cannot write %s (disk full?); the settings were not changed\n",
+                     newPath.c_str());
+        std::remove(newPath.c_str());
+        return kExitWriteFailed;
+    }
+    const char* stop = std::getenv("SYLVARA_CONFIG_STOP_BEFORE_RENAME");
+    if (stop && std::strcmp(stop, "1") == 0)
+        return kExitStoppedBeforeRename;
+    std::error_code failure;
+    std::filesystem::rename(newPath, path, failure);
+    if (failure) {
+        std::fprintf(stderr, "config: cannot replace %s: %s\n", path.c_str(), failure.message().c_str());
+        std::remove(newPath.c_str());
+        return kExitWriteFailed;
+    }
+    return 0;
+}
+
+int writeAndReport(const std::string& path, const SettingsFile& settingsFile)
+{
+    int status = writeSettingsFile(path, settingsFile);
+    if (status == 0)
+        printSettings(stdout, settingsFile.settings);
+    return status;
+}
+
+void printMenu(FILE* out, const std::string& path, const Settings& settings)
+{
+    std::fprintf(out, "\nSylvara settings (%s)\n", path.c_str());
+    int number = 1;
+    for (const FlagOption& flag : kFlags)
+        std::fprintf(out, "  %d  %-16s %s\n", number++, flag.name, settings.*flag.field ? "on" : "off");
+    std::fprintf(out, "  %d  %-16s %s\n", number, "resolution",
+                 describeResolution(settings.resolutionIndex).c_str());
+    std::fprintf(out, "1-8 toggle a flag, 9 steps through the video modes (or \"9 1024x768\"),\n"
+                      "NAME=VALUE sets an option, d restores the defaults, s saves and quits,\n"
+                      "q quits without saving.\n> ");
+    std::fflush(out);
+}
+
+bool readLine(FILE* in, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::fgetc(in)) != EOF && c != '\n')
+        if (line.size() < 4096)
+            line += static_cast<char>(c);
+    if (c == EOF && line.empty())
+        return false;
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
+    size_t start = 0;
+    while (start < line.size() && std::isspace(static_cast<unsigned char>(line[start])))
+        ++start;
+    line.erase(0, start);
+    return true;
+}
+
+int runMenu(const std::string& path, FILE* in, FILE* out)
+{
+    SettingsFile settingsFile = readSettingsFile(path);
+    Settings& settings = settingsFile.settings;
+    const int flagCount = static_cast<int>(sizeof kFlags / sizeof kFlags[0]);
+    std::string line;
+    for (;;) {
+        printMenu(out, path, settings);
+        if (!readLine(in, line) || line == "q" || line == "Q") {
+            std::fprintf(out, "\nNot saved.\n");
+            return 0;
+        }
+        if (line == "s" || line == "S") {
+            int status = writeSettingsFile(path, settingsFile);
+            if (status == 0)
+                std::fprintf(out, "Saved.\n");
+            return status;
+        }
+        if (line == "d" || line == "D") {
+            settings = defaultSettings();
+            continue;
+        }
+        std::string error;
+        if (line.find('=') != std::string::npos) {
+            if (!applyAssignment(line, settings, error))
+                std::fprintf(out, "%s\n", error.c_str());
+            continue;
+        }
+        int number = std::atoi(line.c_str());
+        if (number >= 1 && number <= flagCount && line.size() == 1) {
+            bool Settings::*field = kFlags[number - 1].field;
+            settings.*field = !(settings.*field);
+        } else if (number == flagCount + 1 && line[0] == '0' + flagCount + 1) {
+            std::string value = line.substr(1);
+            while (!value.empty() && std::isspace(static_cast<unsigned char>(value[0])))
+                value.erase(0, 1);
+            if (value.empty()) {
+                int32_t index = settings.resolutionIndex;
+                settings.resolutionIndex = (index < 0 || index >= kResolutionCount - 1) ? 0 : index + 1;
+            } else if (!applyAssignment("resolution=" + value, settings, error)) {
+                std::fprintf(out, "%s\n", error.c_str());
+            }
+        } else if (!line.empty()) {
+            std::fprintf(out, "Not a choice: \"%s\"\n", line.c_str());
+        }
+    }
+}
+
+int badArgument(const std::string& message)
+{
+    std::fprintf(stderr, "config: %s\n", message.c_str());
+    return kExitBadArgument;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string path = settingsFilePath();
+    if (path.empty()) {
+        std::fprintf(stderr, "config: the settings folder cannot be found or created\n");
+        return kExitWriteFailed;
+    }
+
+    if (args.empty()) {
+        if (standardStreamsAreTerminal())
+            return runMenu(path, stdin, stdout);
+        printSettings(stdout, readSettingsFile(path).settings);
+        printUsage(stdout, path);
+        return 0;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h") {
+        printUsage(stdout, path);
+        return 0;
+    }
+    if (command == "--show" || command == "--menu" || command == "--reset") {
+        if (args.size() > 1)
+            return badArgument(command + " takes no arguments, got \"" + args[1] + "\"");
+        if (command == "--show") {
+            printSettings(stdout, readSettingsFile(path).settings);
+            return 0;
+        }
+        if (command == "--menu")
+            return runMenu(path, stdin, stdout);
+        SettingsFile settingsFile = readSettingsFile(path);
+        settingsFile.settings = defaultSettings();
+        return writeAndReport(path, settingsFile);
+    }
+    if (command == "--set") {
+        if (args.size() < 2)
+            return badArgument("--set needs at least one NAME=VALUE");
+        SettingsFile settingsFile = readSettingsFile(path);
+        for (size_t i = 1; i < args.size(); ++i) {
+            std::string error;
+            if (!applyAssignment(args[i], settingsFile.settings, error))
+                return badArgument(error);
+        }
+        return writeAndReport(path, settingsFile);
+    }
+    return badArgument("unknown command \"" + command + "\"; try --help");
+}
