@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kPreviewPictureWidth = 152;  // the one pane width that shows the picture, pixels
+constexpr int kPreviewPictureWidth = 152; // the one pane width that shows the picture, pixels
 
 // One painted pixel of the pane: colour 0x00BBGGRR at (x, y), x and y in pixels from the
 // top-left, as SetPixelV takes it. target is whatever the caller passed along.

@@ -32,7 +32,7 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadArgument = 2;
 constexpr int kExitStoppedBeforeRename = 3;
-constexpr size_t kLargestSettingsFile = (2u << 20) + 64;  // two 1 MiB strings and the options
+constexpr size_t kLargestSettingsFile = (2u << 20) + 64; // two 1 MiB strings and the options
 
 struct FlagOption {
     const char* name;
@@ -41,10 +41,14 @@ struct FlagOption {
 
 // The order the options are listed in: the seven display flags, then the mouse flag.
 const FlagOption kFlags[] = {
-    {"showFrameRate", &Settings::showFrameRate}, {"showClock", &Settings::showClock},
-    {"analogClock", &Settings::analogClock},     {"clock24h", &Settings::clock24h},
-    {"nearClock", &Settings::nearClock},         {"showCalendar", &Settings::showCalendar},
-    {"russianCalendar", &Settings::russianCalendar}, {"quitOnMouseMove", &Settings::quitOnMouseMove},
+    {"showFrameRate", &Settings::showFrameRate},
+    {"showClock", &Settings::showClock},
+    {"analogClock", &Settings::analogClock},
+    {"clock24h", &Settings::clock24h},
+    {"nearClock", &Settings::nearClock},
+    {"showCalendar", &Settings::showCalendar},
+    {"russianCalendar", &Settings::russianCalendar},
+    {"quitOnMouseMove", &Settings::quitOnMouseMove},
 };
 const char* const kResolutionNames[] = {"resolution", "resolutionIndex"};
 

@@ -28,11 +28,11 @@ struct PreviewSurface {
     Colormap colormap = 0;
     unsigned long foreground = 0;
     bool haveForeground = false;
-    std::map<uint32_t, unsigned long> allocated;  // colours allocated on a non-true-colour visual
+    std::map<uint32_t, unsigned long> allocated; // colours allocated on a non-true-colour visual
 };
 
 int xErrorCount = 0;
-::Display* openedDisplay = nullptr;  // the one connection of this mode
+::Display* openedDisplay = nullptr; // the one connection of this mode
 
 int recordXError(::Display*, XErrorEvent*)
 {
@@ -143,10 +143,10 @@ int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint,
     attributes.border_pixel = 0;
     attributes.colormap = parentAttributes.colormap;
     attributes.event_mask = ExposureMask | StructureNotifyMask;
-    Window child = XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 0, parentAttributes.depth, InputOutput,
-                                 parentAttributes.visual,
-                                 CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    Window child =
+        XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                      parentAttributes.depth, InputOutput, parentAttributes.visual,
+                      CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     XSync(display, False);
     if (!child || xErrorCount != errorsBefore)
         return 1;

@@ -9,7 +9,7 @@
 
 namespace {
 
-PreviewPaintFn previewPaint = nullptr;  // the shell's paint call, set for the window's life
+PreviewPaintFn previewPaint = nullptr; // the shell's paint call, set for the window's life
 
 LRESULT CALLBACK previewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

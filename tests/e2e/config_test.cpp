@@ -1,0 +1,259 @@
+// The settings program "config" run as the user runs it, with the settings folder pointed at
+// a temporary one; what it writes is read back with the saver's own reader (loadSettings).
+// Also "Sylvara /c", which starts it from the installation directory.
+#include "shell/settings.h"
+#include "support/child_process.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kConfig = SYLVARA_INSTALL_TREE "/config";
+
+class ConfigTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+
+    std::string folder() const { return dir.file("config-home/nested"); }
+    std::string settingsPath() const { return folder() + "/Tavrix_Sylvara_cfg"; }
+
+    ProgramResult config(const std::vector<std::string>& words, const std::string& input = "",
+                         const std::vector<std::string>& extraEnvironment = {})
+    {
+        std::vector<std::string> args = {kConfig};
+        args.insert(args.end(), words.begin(), words.end());
+        std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + folder()};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return runProgram(args, environment, input);
+    }
+
+    // What the saver reads from the file, as it reads it.
+    Settings saverSettings()
+    {
+        FILE* stream = std::fopen(settingsPath().c_str(), "rb");
+        EXPECT_NE(stream, nullptr);
+        if (!stream)
+            return defaultSettings();
+        Settings settings = loadSettings(stream);
+        std::fclose(stream);
+        return settings;
+    }
+
+    void writeSettings(const SettingsFile& file)
+    {
+        makeFolders(folder());
+        writeFileBytes(settingsPath(), encodeSettingsFile(file));
+    }
+};
+
+bool sameSettings(const Settings& a, const Settings& b)
+{
+    return a.showFrameRate == b.showFrameRate && a.showClock == b.showClock &&
+           a.analogClock == b.analogClock && a.clock24h == b.clock24h && a.nearClock == b.nearClock &&
+           a.showCalendar == b.showCalendar && a.russianCalendar == b.russianCalendar &&
+           a.quitOnMouseMove == b.quitOnMouseMove && a.resolutionIndex == b.resolutionIndex;
+}
+
+// A file holding two strings, an ignored integer and options that are not the defaults.
+SettingsFile userFile()
+{
+    SettingsFile file;
+    file.firstString = "Hello";
+    file.secondString = "abc";
+    file.ignored = 0x12345678;
+    file.settings.showFrameRate = true;
+    file.settings.analogClock = true;
+    file.settings.russianCalendar = true;
+    file.settings.quitOnMouseMove = true;
+    file.settings.resolutionIndex = 5;
+    return file;
+}
+
+} // namespace
+
+TEST_F(ConfigTest, EveryOptionSetIsWhatTheSaverReads)
+{
+    struct Case {
+        const char* assignment;
+        void (*change)(Settings&);
+    };
+    const Case cases[] = {
+        {"showFrameRate=on", [](Settings& s) { s.showFrameRate = true; }},
+        {"showClock=off", [](Settings& s) { s.showClock = false; }},
+        {"analogClock=true", [](Settings& s) { s.analogClock = true; }},
+        {"clock24h=1", [](Settings& s) { s.clock24h = true; }},
+        {"nearClock=false", [](Settings& s) { s.nearClock = false; }},
+        {"showCalendar=0", [](Settings& s) { s.showCalendar = false; }},
+        {"russianCalendar=ON", [](Settings& s) { s.russianCalendar = true; }},
+        {"quitOnMouseMove=on", [](Settings& s) { s.quitOnMouseMove = true; }},
+        {"resolution=9", [](Settings& s) { s.resolutionIndex = 9; }},
+        {"resolution=1024x768", [](Settings& s) { s.resolutionIndex = 3; }},
+        {"resolutionIndex=1280x800", [](Settings& s) { s.resolutionIndex = 5; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        std::remove(settingsPath().c_str());
+        ProgramResult result = config({"--set", c.assignment});
+        ASSERT_EQ(result.status, 0) << result.err;
+        Settings expected = defaultSettings();
+        c.change(expected);
+        EXPECT_TRUE(sameSettings(saverSettings(), expected));
+        // What it printed is what it wrote, and --show agrees.
+        EXPECT_EQ(config({"--show"}).out, result.out);
+    }
+}
+
+TEST_F(ConfigTest, SeveralOptionsAtOnceThenReset)
+{
+    ProgramResult set = config({"--set", "showClock=off", "clock24h=on", "resolution=640x480"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.out.find("showClock=off\n"), std::string::npos);
+    EXPECT_NE(set.out.find("clock24h=on\n"), std::string::npos);
+    EXPECT_NE(set.out.find("resolution=1 (640x480"), std::string::npos);
+    Settings expected = defaultSettings();
+    expected.showClock = false;
+    expected.clock24h = true;
+    expected.resolutionIndex = 1;
+    EXPECT_TRUE(sameSettings(saverSettings(), expected));
+
+    ProgramResult reset = config({"--reset"});
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    EXPECT_TRUE(sameSettings(saverSettings(), defaultSettings()));
+    EXPECT_EQ(reset.out, config({"--show"}).out);
+}
+
+TEST_F(ConfigTest, StringsAndIgnoredIntegerSurviveAWrite)
+{
+    for (const char* words : {"--set", "--reset"}) {
+        SCOPED_TRACE(words);
+        writeSettings(userFile());
+        std::vector<std::string> args = {words};
+        if (std::string(words) == "--set")
+            args.push_back("showClock=off");
+        ASSERT_EQ(config(args).status, 0);
+        SettingsFile expected = userFile();
+        if (std::string(words) == "--set")
+            expected.settings.showClock = false;
+        else
+            expected.settings = defaultSettings();
+        EXPECT_EQ(readFileBytes(settingsPath()), encodeSettingsFile(expected));
+    }
+}
+
+TEST_F(ConfigTest, BadNameOrValueLeavesTheFileByteIdentical)
+{
+    writeSettings(userFile());
+    const std::vector<unsigned char> before = readFileBytes(settingsPath());
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"--set", "bogus=on"},
+        {"--set", "showClock=maybe"},
+        {"--set", "showClock=on", "resolution=10"},
+        {"--set", "resolution=1234x567"},
+        {"--set", "showClock"},
+        {"--set"},
+        {"--frobnicate"},
+        {"--reset", "now"},
+    };
+    for (const std::vector<std::string>& words : commandLines) {
+        SCOPED_TRACE(words.back());
+        ProgramResult result = config(words);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        ASSERT_FALSE(result.err.empty());
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err; // one line
+        EXPECT_EQ(readFileBytes(settingsPath()), before);
+    }
+}
+
+TEST_F(ConfigTest, WriteStoppedBeforeTheRenameLeavesTheOldFile)
+{
+    writeSettings(userFile());
+    const std::vector<unsigned char> before = readFileBytes(settingsPath());
+    ProgramResult result = config({"--set", "showClock=off"}, "", {"SYLVARA_CONFIG_STOP_BEFORE_RENAME=1"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(readFileBytes(settingsPath()), before);
+    // The complete new file waits beside it; the next run replaces it and the old file.
+    EXPECT_TRUE(fileExists(settingsPath() + ".new"));
+    ASSERT_EQ(config({"--set", "showClock=off"}).status, 0);
+    EXPECT_FALSE(saverSettings().showClock);
+    EXPECT_FALSE(fileExists(settingsPath() + ".new"));
+}
+
+TEST_F(ConfigTest, OlderLayoutOrDamagedFileIsReplacedByLayout1)
+{
+    makeFolders(folder());
+    const std::vector<std::vector<unsigned char>> files = {
+        {2, 0, 0, 0, 9, 9, 9, 9, 1, 1, 1, 1},       // layout 2
+        {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 1}, // first string longer than the file
+    };
+    for (const std::vector<unsigned char>& bytes : files) {
+        writeFileBytes(settingsPath(), bytes);
+        ProgramResult show = config({"--show"});
+        EXPECT_EQ(show.status, 0);
+        EXPECT_NE(show.out.find("showClock=on\nanalogClock=off\n"), std::string::npos) << show.out;
+        ASSERT_EQ(config({"--set", "clock24h=on"}).status, 0);
+        SettingsFile expected;
+        expected.settings.clock24h = true;
+        EXPECT_EQ(readFileBytes(settingsPath()), encodeSettingsFile(expected));
+    }
+}
+
+TEST_F(ConfigTest, WithoutATerminalPrintsTheSettingsAndUsage)
+{
+    writeSettings(userFile());
+    const std::vector<unsigned char> before = readFileBytes(settingsPath());
+    ProgramResult result = config({});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find(config({"--show"}).out), 0u) << result.out;
+    EXPECT_NE(result.out.find("usage: config"), std::string::npos);
+    EXPECT_EQ(readFileBytes(settingsPath()), before);
+}
+
+TEST_F(ConfigTest, MenuTogglesAndSaves)
+{
+    writeSettings(userFile());
+    // Toggle showFrameRate (on -> off) and showClock (on -> off), choose 800x600, save.
+    ProgramResult saved = config({"--menu"}, "1\n2\n9 800x600\nnot-a-choice\ns\n");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    SettingsFile expected = userFile();
+    expected.settings.showFrameRate = false;
+    expected.settings.showClock = false;
+    expected.settings.resolutionIndex = 2;
+    EXPECT_EQ(readFileBytes(settingsPath()), encodeSettingsFile(expected));
+
+    // Quitting, or the input ending, saves nothing.
+    for (const char* input : {"d\nq\n", "3\n"}) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(config({"--menu"}, input).status, 0);
+        EXPECT_EQ(readFileBytes(settingsPath()), encodeSettingsFile(expected));
+    }
+}
+
+TEST(ConfigLaunch, SlashCStartsTheSettingsProgramAndReturns)
+{
+    TempDir dir;
+    std::string install = dir.file("install") + "/";
+    makeFolders(install);
+    std::string key = dir.file("registry/Software/Tavrix/Sylvara/Settings");
+    makeFolders(key);
+    writeFileText(key + "/Path", install);
+    // A stand-in settings program that leaves a marker in its working directory.
+    writeFileText(install + "config", "#!/bin/sh\necho started > started-marker\n");
+    std::filesystem::permissions(install + "config", std::filesystem::perms::owner_all);
+
+    ProgramResult result = runProgram({SYLVARA_INSTALL_TREE "/Sylvara", "/c"},
+                                      {"SYLVARA_REGISTRY_ROOT=" + dir.file("registry")});
+    EXPECT_EQ(result.status, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fileExists(install + "started-marker") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(fileExists(install + "started-marker"));
+}

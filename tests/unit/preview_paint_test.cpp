@@ -1,0 +1,171 @@
+// The preview pane's paint logic with a recording paint call: which pixels are painted, in
+// which colour, and that nothing lands outside the pane whatever the picture file holds.
+#include "shell/preview.h"
+
+#include "support/bmp_fixture.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kUnpainted = 0xFF000000; // no paint call reached this pixel
+
+struct PaintRecord {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // kUnpainted, or the colour of the last call
+    int calls = 0;
+    int outside = 0;  // calls outside the pane
+    int repeated = 0; // calls on a pixel already painted
+};
+
+void recordPixel(void* target, int x, int y, uint32_t colour)
+{
+    PaintRecord& record = *static_cast<PaintRecord*>(target);
+    ++record.calls;
+    if (x < 0 || y < 0 || x >= record.width || y >= record.height) {
+        ++record.outside;
+        return;
+    }
+    uint32_t& pixel = record.pixels[static_cast<size_t>(y * record.width + x)];
+    if (pixel != kUnpainted)
+        ++record.repeated;
+    pixel = colour;
+}
+
+PaintRecord newRecord(int width, int height)
+{
+    PaintRecord record;
+    record.width = width;
+    record.height = height;
+    record.pixels.assign(static_cast<size_t>(width * height), kUnpainted);
+    return record;
+}
+
+// Paints through the file path and through the bytes in memory; both must agree.
+PaintRecord paintBoth(int width, int height, const std::vector<unsigned char>& bytes)
+{
+    TempDir dir;
+    writeFileBytes(dir.file("preview.ppk"), bytes);
+    PaintRecord fromFile = newRecord(width, height);
+    paintPreviewPane(width, height, dir.file("preview.ppk"), recordPixel, &fromFile);
+    PaintRecord fromBytes = newRecord(width, height);
+    paintPreviewPaneFromBytes(width, height, bytes.data(), bytes.size(), recordPixel, &fromBytes);
+    EXPECT_EQ(fromFile.pixels, fromBytes.pixels);
+    return fromFile;
+}
+
+BmpPixel fourColours(int x, int y)
+{
+    BmpPixel pixel;
+    pixel.red = (x / 8) % 2 ? 200 : 10;
+    pixel.green = (y / 4) % 2 ? 150 : 20;
+    pixel.blue = static_cast<uint8_t>(x < 50 ? 30 : 240);
+    return pixel;
+}
+
+void expectBlackPane(const PaintRecord& record)
+{
+    EXPECT_EQ(record.outside, 0);
+    EXPECT_EQ(record.repeated, 0);
+    EXPECT_EQ(record.calls, record.width * record.height);
+    for (uint32_t pixel : record.pixels)
+        ASSERT_EQ(pixel, 0u);
+}
+
+} // namespace
+
+TEST(PreviewPaint, PicturePaintedFromTopLeftAndClippedToPane)
+{
+    struct Case {
+        const char* what;
+        int paneHeight;
+        int pictureWidth;
+        int pictureHeight;
+        int bits;
+        bool topDown;
+        BmpPixel (*pixelAt)(int, int);
+    };
+    const Case cases[] = {
+        {"same size, 24-bit", 112, 152, 112, 24, false, patternPixel},
+        {"100 rows high leaves the last 12 rows", 112, 152, 100, 24, false, patternPixel},
+        {"wider and taller than the pane", 112, 200, 130, 24, false, patternPixel},
+        {"narrower than the pane", 112, 60, 112, 24, false, patternPixel},
+        {"rows stored top-down", 112, 152, 112, 24, true, patternPixel},
+        {"32-bit", 112, 152, 112, 32, false, patternPixel},
+        {"8-bit paletted", 112, 152, 112, 8, false, fourColours},
+        {"taller pane than usual", 300, 152, 200, 24, false, patternPixel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintRecord record =
+            paintBoth(kPreviewPictureWidth, c.paneHeight,
+                      makeBmp(c.pictureWidth, c.pictureHeight, c.bits, c.pixelAt, c.topDown));
+        EXPECT_EQ(record.outside, 0);
+        EXPECT_EQ(record.repeated, 0);
+        int mismatches = 0;
+        for (int y = 0; y < c.paneHeight; ++y) {
+            for (int x = 0; x < kPreviewPictureWidth; ++x) {
+                bool covered = x < c.pictureWidth && y < c.pictureHeight;
+                uint32_t expected = covered ? colourRef(c.pixelAt(x, y)) : kUnpainted;
+                if (record.pixels[static_cast<size_t>(y * kPreviewPictureWidth + x)] != expected &&
+                    mismatches++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex
+                                  << record.pixels[static_cast<size_t>(y * kPreviewPictureWidth + x)]
+                                  << ", expected " << expected;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST(PreviewPaint, OtherWidthsPaintTheWholePaneBlack)
+{
+    std::vector<unsigned char> picture = makeBmp(152, 112, 24, patternPixel);
+    for (int width : {151, 153, 200, 1}) {
+        SCOPED_TRACE(width);
+        expectBlackPane(paintBoth(width, 112, picture));
+    }
+}
+
+TEST(PreviewPaint, MissingOrDamagedPicturePaintsBlack)
+{
+    TempDir dir;
+    PaintRecord missing = newRecord(kPreviewPictureWidth, 112);
+    paintPreviewPane(kPreviewPictureWidth, 112, dir.file("no-such.ppk"), recordPixel, &missing);
+    expectBlackPane(missing);
+
+    auto withU32 = [](std::vector<unsigned char> bytes, size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + static_cast<size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+        return bytes;
+    };
+    const std::vector<unsigned char> good = makeBmp(152, 112, 24, patternPixel);
+    const std::vector<unsigned char> paletted = makeBmp(152, 112, 8, fourColours);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"empty file", {}},
+        {"not a BMP", std::vector<unsigned char>(good.size(), 0x41)},
+        {"header only", std::vector<unsigned char>(good.begin(), good.begin() + 54)},
+        {"pixel rows cut short", std::vector<unsigned char>(good.begin(), good.end() - 100)},
+        {"30000 x 30000 declared in a small file", withU32(withU32(good, 18, 30000), 22, 30000)},
+        {"negative width", withU32(good, 18, 0xFFFFFF00u)},
+        {"height of -2^31", withU32(good, 22, 0x80000000u)},
+        {"run-length coded", withU32(good, 30, 1)},
+        {"more palette colours than 8 bits hold", withU32(paletted, 46, 100000)},
+        {"pixel offset past the end", withU32(good, 10, 0x7FFFFFF0u)},
+        {"unknown info header size", withU32(good, 14, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectBlackPane(paintBoth(kPreviewPictureWidth, 112, c.bytes));
+    }
+}
