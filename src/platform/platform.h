@@ -44,7 +44,8 @@ bool previewHostClientSize(intptr_t host, int& width, int& height);
 // window is destroyed; returns the exit status (0). The child's background is the class
 // background colour (the system's scroll-bar colour). A paint request calls paint with a
 // surface valid only during that call. Returns 1 when the child window could not be made.
-int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint, intptr_t* window);
+int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint,
+                     intptr_t* window = nullptr);
 // One pixel of the child window, as SetPixelV does; colour is 0x00BBGGRR. Points outside the
 // window are clipped.
 void setPreviewPixel(void* surface, int x, int y, uint32_t colour);

@@ -68,8 +68,9 @@ int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint,
     windowClass.lpszMenuName = nullptr;
     windowClass.lpszClassName = "Tavrix";
     windowClass.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
-    // Without the class there is nothing to show; the dialog keeps its empty pane.
-    if (!RegisterClassExA(&windowClass))
+    // Without the class there is nothing to show; the dialog keeps its empty pane. A class left
+    // by an earlier pane of this process serves again.
+    if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return 0;
 
     HWND child = CreateWindowExA(0, "Tavrix", "Tavrix", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
