@@ -1,0 +1,55 @@
+// The frame-rate read-out. Its endless animation counts every frame in appState.frameCount
+// and, whenever its elapsed time is above zero, takes 5000 ms off it and puts up the mean
+// rate of the window (frames / 5) as up to three digit nodes without leading zeros. Each
+// digit removes itself after 5000 ms, about when the next set appears. A rate above what
+// three digits hold reads 999 rather than wrapping round to a small number.
+#include "content/frame_rate.h"
+
+#include "scene/scene_node.h"
+#include "shell/app_state.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kUtilsPack = "utils.pak";
+constexpr double kWindow = 5000.0;       // ms between read-outs, and each digit's lifetime
+constexpr int32_t kWindowSeconds = 5;
+constexpr int32_t kHighestRate = 999;
+
+void addDigit(SceneNode& readout, double x, int32_t digit)
+{
+    SceneNode* node = new SceneNode;
+    setPosition(*node, x, 0.0, 0.0);
+    addHook(*node, depthTestOffHook, 0);
+    loadModel(*node, kUtilsPack, std::string(1, static_cast<char>('0' + digit)));
+    addState(node->script);
+    AnimationDesc removal;
+    initDesc(removal, 1, true, 0);
+    setMotion(removal, killAfter, kWindow, 0.0, 0.0);
+    addAnimation(node->script, removal);
+    enterState(node->script, 0);
+    addChild(readout, node);
+}
+
+}  // namespace
+
+void updateFrameRate(int)
+{
+    ++appState.frameCount;
+    Animation& animation = *appState.currentAnimation;
+    if (!(animation.elapsed > 0.0))
+        return;
+    animation.elapsed -= kWindow;
+
+    SceneNode& readout = *appState.currentNode;
+    int32_t rate = appState.frameCount / kWindowSeconds;
+    if (rate > kHighestRate)
+        rate = kHighestRate;
+    addDigit(readout, 3.3, rate % 10);
+    if (rate >= 10)
+        addDigit(readout, 1.9, (rate / 10) % 10);
+    if (rate >= 100)
+        addDigit(readout, 0.5, (rate / 100) % 10);
+    appState.frameCount = 0;
+}
