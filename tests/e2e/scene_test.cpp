@@ -1,0 +1,536 @@
+// The whole picture: the real saver under the virtual X server, pointed at a temporary
+// installation whose packs hold plain coloured quads (one colour per kind of part), with a
+// settings file written here and the date and time frozen by libfaketime. Screenshots of the
+// root window are judged by where each colour lies, region by region, never as whole images.
+#include "resources/pack_file.h"
+#include "scene/model_writer.h"
+#include "shell/settings.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator<(const Rgb& o) const { return r != o.r ? r < o.r : g != o.g ? g < o.g : b < o.b; }
+};
+
+// The fixture's palette: far apart, and away from blends of the background with the leaves.
+const Rgb kBackground{30, 60, 200};
+const Rgb kLeaf{230, 30, 30};
+const Rgb kBacking12{30, 200, 60};
+const Rgb kBacking24{220, 220, 30};
+const Rgb kAm{220, 30, 220};
+const Rgb kPm{250, 200, 150};
+const Rgb kDial{240, 140, 20};
+const Rgb kHand{30, 220, 220};
+const Rgb kCalendarPlain{150, 90, 40};
+const Rgb kCalendarRussian{110, 200, 130};
+const Rgb kDecember{250, 250, 120};
+const Rgb kHighlight{250, 120, 120};
+const Rgb kLabel{120, 250, 120};
+const Rgb kWhite{250, 250, 250};
+const Rgb kGrey{128, 128, 128};
+
+// --- pictures: RGBA PNG, deflate in stored blocks -------------------------------------------
+
+uint32_t crc32Of(const std::vector<unsigned char>& bytes, size_t from)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::vector<unsigned char>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void putChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
+{
+    putBigEndian(png, static_cast<uint32_t>(data.size()));
+    size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    putBigEndian(png, crc32Of(png, typeAt));
+}
+
+std::vector<unsigned char> solidPng(Rgb colour, int size = 8)
+{
+    std::vector<unsigned char> raw;
+    for (int y = 0; y < size; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < size; ++x)
+            raw.insert(raw.end(), {static_cast<unsigned char>(colour.r), static_cast<unsigned char>(colour.g),
+                                   static_cast<unsigned char>(colour.b), 255});
+    }
+    std::vector<unsigned char> zlib = {0x78, 0x01, 0x01};  // one final stored block
+    uint16_t length = static_cast<uint16_t>(raw.size());
+    zlib.insert(zlib.end(), {static_cast<unsigned char>(length & 0xFF), static_cast<unsigned char>(length >> 8),
+                             static_cast<unsigned char>(~length & 0xFF),
+                             static_cast<unsigned char>((~length >> 8) & 0xFF)});
+    zlib.insert(zlib.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBigEndian(zlib, (b << 16) | a);
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    putBigEndian(header, static_cast<uint32_t>(size));
+    putBigEndian(header, static_cast<uint32_t>(size));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", zlib);
+    putChunk(png, "IEND", {});
+    return png;
+}
+
+// --- the temporary installation ---------------------------------------------------------------
+
+struct Quad {
+    std::string entry;
+    double x0, y0, x1, y1;
+    Rgb colour;
+};
+
+void writeQuadPack(const std::string& path, const std::vector<Quad>& quads)
+{
+    std::vector<PackEntrySource> entries;
+    std::map<Rgb, std::string> pictures;
+    for (const Quad& quad : quads) {
+        if (!pictures.count(quad.colour)) {
+            std::string name = "c" + std::to_string(pictures.size());
+            pictures[quad.colour] = name;
+            entries.push_back({name, solidPng(quad.colour)});
+        }
+    }
+    for (const Quad& quad : quads)
+        entries.push_back({quad.entry, encodeModel({makeQuadPart(pictures[quad.colour], quad.x0, quad.y0, quad.x1,
+                                                                 quad.y1, ModelMaterial())})});
+    std::string problem;
+    ASSERT_TRUE(writePackFile(path, entries, &problem)) << problem;
+}
+
+void writeFixturePacks(const std::string& dir)
+{
+    std::vector<Quad> main;
+    for (const char* name : {"fon1", "fon2", "fon3"})
+        main.push_back({name, -70, -45, 70, 45, kBackground});
+    for (const char* name : {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
+        main.push_back({name, -16, -16, 16, 16, kLeaf});
+    writeQuadPack(dir + "/main.pak", main);
+    writeQuadPack(dir + "/debug.pak", {{"ort", -1, -1, 1, 1, kGrey}});
+
+    std::vector<Quad> clock = {
+        {"podlozka", -9, -0.9, 9, 5.1, kBacking24},  {"podlozka_am", -9, -0.9, 14.5, 5.1, kBacking12},
+        {"dot", -0.4, 1.2, 0.4, 3.2, kWhite},        {"am", -1.8, 0.2, 1.8, 3.8, kAm},
+        {"pm", -1.8, 0.2, 1.8, 3.8, kPm},            {"ciferblat", -8, -8, 8, 8, kDial},
+        {"sec", -0.2, 0, 0.2, 7, kHand},             {"min", -0.4, 0, 0.4, 6, kHand},
+        {"chas", -0.6, 0, 0.6, 4, kHand},
+    };
+    std::vector<Quad> utils = {{"fps", -4, -1, 0, 1, kLabel}};
+    for (int digit = 0; digit <= 9; ++digit) {
+        clock.push_back({std::to_string(digit), -1.4, -0.4, 1.4, 4.4, kWhite});
+        utils.push_back({std::to_string(digit), -0.6, -1, 0.6, 1, kWhite});
+    }
+    writeQuadPack(dir + "/clock.pak", clock);
+    writeQuadPack(dir + "/utils.pak", utils);
+
+    std::vector<Quad> calendar = {
+        {"fon", -30, -34, 30, 34, kCalendarPlain}, {"fon_rus", -30, -34, 30, 34, kCalendarRussian},
+        {"day", -28, -2.5, 28, 2.5, kWhite},       {"day_rus", -28, -2.5, 28, 2.5, kWhite},
+        {"null", -1, -1, 1, 1, kWhite},            {"sel", -3.8, -3.8, 3.8, 3.8, kHighlight},
+    };
+    for (int month = 1; month <= 12; ++month)
+        calendar.push_back({"m" + std::to_string(month), -15, -3, 15, 3, month == 12 ? kDecember : kWhite});
+    for (int day = 1; day <= 31; ++day)
+        calendar.push_back({std::to_string(day), -2.5, -2.5, 2.5, 2.5, kWhite});
+    writeQuadPack(dir + "/calendar.pak", calendar);
+}
+
+struct Installation {
+    TempDir dir;
+    std::string install() const { return dir.file("install"); }
+    std::string registry() const { return dir.file("registry"); }
+    std::string config() const { return dir.file("config"); }
+    explicit Installation(const Settings& settings)
+    {
+        makeFolders(install());
+        makeFolders(config());
+        std::string key = registry() + "/Software/Tavrix/Sylvara/Settings";
+        makeFolders(key);
+        writeFileText(key + "/Path", install() + "/");
+        writeFixturePacks(install());
+        SettingsFile file;
+        file.settings = settings;
+        writeFileBytes(config() + "/Tavrix_Sylvara_cfg", encodeSettingsFile(file));
+    }
+};
+
+// --- the saver process and the screen ----------------------------------------------------------
+
+std::string fakeTimeLibrary()
+{
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+                             "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",
+                             "/usr/lib/faketime/libfaketimeMT.so.1"})
+        if (fileExists(path))
+            return path;
+    return "";
+}
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    const Rgb& at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+struct Region {
+    double left, top, right, bottom;  // fractions of the screen, top-down
+};
+const Region kWholeScreen{0.0, 0.0, 1.0, 1.0};
+const Region kUpperRight{0.5, 0.0, 1.0, 0.5};
+const Region kLowerRight{0.5, 0.5, 1.0, 1.0};
+const Region kUpperLeft{0.0, 0.0, 0.5, 0.25};
+
+bool near(const Rgb& p, const Rgb& c, int tolerance = 25)
+{
+    return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
+}
+
+// Lit leaves come out at 90-100% of their picture's colour.
+bool isLeaf(const Rgb& p)
+{
+    return p.r > 170 && p.g < 70 && p.b < 70;
+}
+
+struct Box {
+    int count = 0;
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+};
+
+template <typename Match>
+Box find(const Screenshot& shot, const Region& region, Match match)
+{
+    Box box;
+    int x0 = static_cast<int>(region.left * shot.width), x1 = static_cast<int>(region.right * shot.width);
+    int y0 = static_cast<int>(region.top * shot.height), y1 = static_cast<int>(region.bottom * shot.height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (match(shot.at(x, y))) {
+                ++box.count;
+                box.minX = std::min(box.minX, x);
+                box.maxX = std::max(box.maxX, x);
+                box.minY = std::min(box.minY, y);
+                box.maxY = std::max(box.maxY, y);
+            }
+    return box;
+}
+
+Box find(const Screenshot& shot, const Region& region, Rgb colour)
+{
+    return find(shot, region, [colour](const Rgb& p) { return near(p, colour); });
+}
+
+Screenshot grabScreen()
+{
+    Screenshot shot;
+    ::Display* x = XOpenDisplay(nullptr);
+    if (!x)
+        return shot;
+    Window root = DefaultRootWindow(x);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(x, root, &attributes);
+    XImage* image = XGetImage(x, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (image) {
+        shot.width = attributes.width;
+        shot.height = attributes.height;
+        shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+        for (int py = 0; py < shot.height; ++py)
+            for (int px = 0; px < shot.width; ++px) {
+                unsigned long v = XGetPixel(image, px, py);
+                shot.pixels[static_cast<size_t>(py) * shot.width + px] = {
+                    static_cast<int>((v & image->red_mask) >> 16), static_cast<int>((v & image->green_mask) >> 8),
+                    static_cast<int>(v & image->blue_mask)};
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return shot;
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Saver {
+    pid_t pid = -1;
+    Clock::time_point firstFrame;
+    Saver(const Installation& installation, const char* frozenTime)
+    {
+        std::string library = fakeTimeLibrary();
+        pid = fork();
+        if (pid == 0) {
+            setenv("SYLVARA_REGISTRY_ROOT", installation.registry().c_str(), 1);
+            setenv("XDG_CONFIG_HOME", installation.config().c_str(), 1);
+            setenv("LD_PRELOAD", library.c_str(), 1);
+            setenv("FAKETIME", frozenTime, 1);
+            setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
+            unsetenv("XSCREENSAVER_WINDOW");
+            const char* path = SYLVARA_INSTALL_TREE "/Sylvara";
+            execl(path, path, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Saver() { stop(); }
+
+    bool running()
+    {
+        if (pid <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // Waits until the background covers most of the screen; false if that never happens.
+    bool waitForFirstFrame()
+    {
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline && running()) {
+            Screenshot shot = grabScreen();
+            if (shot.width > 0 && find(shot, kWholeScreen, kBackground).count > shot.width * shot.height / 3) {
+                firstFrame = Clock::now();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    Screenshot shotAt(double seconds)
+    {
+        std::this_thread::sleep_until(firstFrame + std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+        return grabScreen();
+    }
+
+    void stop()
+    {
+        if (!running())
+            return;
+        std::system("xdotool key Escape >/dev/null 2>&1");
+        for (int i = 0; i < 100 && running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (running()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+};
+
+Settings baseSettings()
+{
+    Settings settings = defaultSettings();  // plain calendar, near digital 12-hour clock, no read-out
+    settings.showCalendar = true;
+    settings.russianCalendar = false;
+    settings.showClock = true;
+    settings.analogClock = false;
+    settings.clock24h = false;
+    settings.nearClock = true;
+    settings.showFrameRate = false;
+    return settings;
+}
+
+// Vertical shift (pixels, down positive) that best lines up the leaf rows of two screenshots.
+int leafShift(const Screenshot& a, const Screenshot& b)
+{
+    std::vector<long> rowsA(a.height), rowsB(b.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            rowsA[y] += isLeaf(a.at(x, y));
+            rowsB[y] += isLeaf(b.at(x, y));
+        }
+    int best = 0;
+    double bestScore = -1.0;
+    for (int shift = -200; shift <= 400; ++shift) {
+        double score = 0.0;
+        for (int y = 0; y < a.height; ++y)
+            if (y + shift >= 0 && y + shift < b.height)
+                score += double(rowsA[y]) * double(rowsB[y + shift]);
+        if (score > bestScore) {
+            bestScore = score;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+class SceneE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (fakeTimeLibrary().empty())
+            GTEST_SKIP() << "libfaketime is not installed";
+        if (!getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneE2e, BackgroundFallingLeavesClockAndCalendar)
+{
+    Installation installation(baseSettings());
+    Saver saver(installation, "2026-12-01 03:30:15");
+    ASSERT_TRUE(saver.waitForFirstFrame());
+    Screenshot early = saver.shotAt(1.5);
+    Screenshot later = saver.shotAt(3.0);
+    ASSERT_GT(early.width, 0);
+    const int w = early.width, h = early.height;
+
+    // The background fills the screen: no pixel is left at the clear colour.
+    EXPECT_EQ(find(early, kWholeScreen, [](const Rgb& p) { return p.r < 15 && p.g < 15 && p.b < 15; }).count, 0);
+    EXPECT_GT(find(early, kWholeScreen, kBackground).count, w * h / 3);
+
+    // Leaves within two seconds, lower down a moment later.
+    EXPECT_GT(find(early, kWholeScreen, isLeaf).count, 200);
+    EXPECT_GT(find(later, kWholeScreen, isLeaf).count, 200);
+    EXPECT_GE(leafShift(early, later), 15);
+
+    // The 12-hour digital clock in the bottom-right corner, showing "am" at 03:30.
+    Box backing = find(later, kWholeScreen, kBacking12);
+    EXPECT_GT(backing.count, 2000);
+    EXPECT_GT(backing.minX, w / 2);
+    EXPECT_GT(backing.minY, h * 3 / 4);
+    EXPECT_GT(backing.maxX, w * 85 / 100);
+    EXPECT_GT(backing.maxY, h * 9 / 10);
+    EXPECT_GT(find(later, kLowerRight, kAm).count, 100);
+    EXPECT_LT(find(later, kWholeScreen, kPm).count, 20);
+    EXPECT_GT(find(later, kLowerRight, kWhite).count, 500);  // the digits
+
+    // The plain calendar page in the upper right, December, today marked.
+    Box page = find(later, kWholeScreen, kCalendarPlain);
+    EXPECT_GT(page.count, 5000);
+    EXPECT_GT(page.minX, w / 2);
+    EXPECT_GT(page.maxX, w * 9 / 10);
+    EXPECT_LT(page.maxY, h / 2);
+    EXPECT_GT(find(later, kUpperRight, kDecember).count, 100);
+    EXPECT_GT(find(later, kUpperRight, kHighlight).count, 50);
+
+    // No read-out unless asked for.
+    EXPECT_LT(find(later, kUpperLeft, kLabel).count, 20);
+}
+
+TEST_F(SceneE2e, EachSettingChangesThePictureWhereItShould)
+{
+    struct Signature {
+        std::map<std::string, int> counts;
+    };
+    auto measure = [](const Screenshot& shot) {
+        Signature s;
+        s.counts["calendar plain"] = find(shot, kUpperRight, kCalendarPlain).count;
+        s.counts["calendar russian"] = find(shot, kUpperRight, kCalendarRussian).count;
+        s.counts["december"] = find(shot, kUpperRight, kDecember).count;
+        s.counts["backing 12"] = find(shot, kLowerRight, kBacking12).count;
+        s.counts["backing 24"] = find(shot, kLowerRight, kBacking24).count;
+        s.counts["am"] = find(shot, kLowerRight, kAm).count;
+        s.counts["dial"] = find(shot, kLowerRight, kDial).count;
+        s.counts["hands"] = find(shot, kLowerRight, kHand).count;
+        s.counts["label"] = find(shot, kUpperLeft, kLabel).count;
+        s.counts["read-out digits"] = find(shot, {0.0, 0.0, 0.1, 0.1}, kWhite).count;
+        return s;
+    };
+    auto run = [&](const Settings& settings, Box* backing) {
+        Installation installation(settings);
+        Saver saver(installation, "2026-12-01 03:30:15");
+        EXPECT_TRUE(saver.waitForFirstFrame());
+        Screenshot shot = saver.shotAt(0.8);
+        if (backing)
+            *backing = find(shot, kWholeScreen, settings.clock24h ? kBacking24 : kBacking12);
+        return measure(shot);
+    };
+
+    Box nearBacking, farBacking;
+    Signature base = run(baseSettings(), &nearBacking);
+
+    Settings analog = baseSettings();
+    analog.analogClock = true;
+    Settings twentyFour = baseSettings();
+    twentyFour.clock24h = true;
+    Settings far = baseSettings();
+    far.nearClock = false;
+    Settings russian = baseSettings();
+    russian.russianCalendar = true;
+    Settings frameRate = baseSettings();
+    frameRate.showFrameRate = true;
+
+    struct Case {
+        const char* name;
+        Settings settings;
+        std::vector<std::string> appear;   // absent from the base picture, present here
+        std::vector<std::string> vanish;   // present in the base picture, absent here
+        std::vector<std::string> shrink;   // present in both, much smaller here
+    };
+    const Case cases[] = {
+        {"analog face", analog, {"dial", "hands"}, {"backing 12", "am"}, {}},
+        {"24-hour reading", twentyFour, {"backing 24"}, {"backing 12", "am"}, {}},
+        {"far clock", far, {}, {}, {"backing 12", "am"}},
+        {"Russian calendar", russian, {"calendar russian"}, {"calendar plain"}, {}},
+        {"frame-rate read-out", frameRate, {"label", "read-out digits"}, {}, {}},
+    };
+    for (const auto& entry : base.counts)
+        SCOPED_TRACE(entry.first + " " + std::to_string(entry.second));
+    for (const char* present : {"calendar plain", "december", "backing 12", "am"})
+        EXPECT_GT(base.counts[present], 100) << present;
+    for (const char* absent : {"calendar russian", "backing 24", "dial", "hands", "label", "read-out digits"})
+        EXPECT_LT(base.counts[absent], 20) << absent;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signature seen = run(c.settings, c.settings.nearClock ? nullptr : &farBacking);
+        for (const auto& entry : base.counts) {
+            const std::string& key = entry.first;
+            int before = entry.second, now = seen.counts[key];
+            auto listed = [&key](const std::vector<std::string>& keys) {
+                return std::find(keys.begin(), keys.end(), key) != keys.end();
+            };
+            if (listed(c.appear))
+                EXPECT_GT(now, 50) << key;
+            else if (listed(c.vanish))
+                EXPECT_LT(now, 20) << key;
+            else if (listed(c.shrink))
+                EXPECT_LT(now, before * 4 / 10) << key;
+            else  // everywhere else the picture is as before
+                EXPECT_NEAR(now, before, 20 + before / 20) << key;
+        }
+    }
+
+    // The far clock is smaller but keeps to the bottom-right corner.
+    EXPECT_GT(farBacking.count, 100);
+    EXPECT_GT(farBacking.maxX, nearBacking.maxX * 9 / 10);
+    EXPECT_GT(farBacking.maxY, nearBacking.maxY * 9 / 10);
+    EXPECT_GT(farBacking.minX, nearBacking.minX);
+}
