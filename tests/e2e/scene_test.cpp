@@ -1,6 +1,6 @@
 // The whole picture: the real saver under the virtual X server, pointed at a temporary
 // installation whose packs hold plain coloured quads (one colour per kind of part), with a
-// settings file written here and the date and time frozen by libfaketime. Screenshots of the
+// settings file written here and the date and time set by libfaketime. Screenshots of the
 // root window are judged by where each colour lies, region by region, never as whole images.
 #include "resources/pack_file.h"
 #include "scene/model_writer.h"
@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -214,7 +215,7 @@ const Region kUpperRight{0.5, 0.0, 1.0, 0.5};
 const Region kLowerRight{0.5, 0.5, 1.0, 1.0};
 const Region kUpperLeft{0.0, 0.0, 0.5, 0.25};
 
-bool near(const Rgb& p, const Rgb& c, int tolerance = 25)
+bool isNear(const Rgb& p, const Rgb& c, int tolerance = 25)
 {
     return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
 }
@@ -231,7 +232,7 @@ struct Box {
 };
 
 template <typename Match>
-Box find(const Screenshot& shot, const Region& region, Match match)
+Box locate(const Screenshot& shot, const Region& region, Match match)
 {
     Box box;
     int x0 = static_cast<int>(region.left * shot.width), x1 = static_cast<int>(region.right * shot.width);
@@ -248,9 +249,9 @@ Box find(const Screenshot& shot, const Region& region, Match match)
     return box;
 }
 
-Box find(const Screenshot& shot, const Region& region, Rgb colour)
+Box locate(const Screenshot& shot, const Region& region, Rgb colour)
 {
-    return find(shot, region, [colour](const Rgb& p) { return near(p, colour); });
+    return locate(shot, region, [colour](const Rgb& p) { return isNear(p, colour); });
 }
 
 Screenshot grabScreen()
@@ -280,12 +281,28 @@ Screenshot grabScreen()
     return shot;
 }
 
+// With SYLVARA_E2E_SHOTS set to a folder, every screenshot judged is also written there (PPM).
+void keepScreenshot(const Screenshot& shot, const std::string& name)
+{
+    const char* folder = std::getenv("SYLVARA_E2E_SHOTS");
+    if (!folder || shot.width == 0)
+        return;
+    std::string text = "P6\n" + std::to_string(shot.width) + " " + std::to_string(shot.height) + "\n255\n";
+    std::vector<unsigned char> bytes(text.begin(), text.end());
+    for (const Rgb& p : shot.pixels)
+        bytes.insert(bytes.end(), {static_cast<unsigned char>(p.r), static_cast<unsigned char>(p.g),
+                                   static_cast<unsigned char>(p.b)});
+    writeFileBytes(std::string(folder) + "/" + name + ".ppm", bytes);
+}
+
 using Clock = std::chrono::steady_clock;
 
 struct Saver {
     pid_t pid = -1;
     Clock::time_point firstFrame;
-    Saver(const Installation& installation, const char* frozenTime)
+    // startTime in libfaketime's form: "@..." starts the wall clock there and lets it run. It must
+    // run: SDL 1.2 takes its ticks from the wall clock, so a frozen one would stop every animation.
+    Saver(const Installation& installation, const char* startTime)
     {
         std::string library = fakeTimeLibrary();
         pid = fork();
@@ -293,7 +310,7 @@ struct Saver {
             setenv("SYLVARA_REGISTRY_ROOT", installation.registry().c_str(), 1);
             setenv("XDG_CONFIG_HOME", installation.config().c_str(), 1);
             setenv("LD_PRELOAD", library.c_str(), 1);
-            setenv("FAKETIME", frozenTime, 1);
+            setenv("FAKETIME", startTime, 1);
             setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
             unsetenv("XSCREENSAVER_WINDOW");
             const char* path = SYLVARA_INSTALL_TREE "/Sylvara";
@@ -321,7 +338,7 @@ struct Saver {
         Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < deadline && running()) {
             Screenshot shot = grabScreen();
-            if (shot.width > 0 && find(shot, kWholeScreen, kBackground).count > shot.width * shot.height / 3) {
+            if (shot.width > 0 && locate(shot, kWholeScreen, kBackground).count > shot.width * shot.height / 3) {
                 firstFrame = Clock::now();
                 return true;
             }
@@ -364,30 +381,6 @@ Settings baseSettings()
     return settings;
 }
 
-// Vertical shift (pixels, down positive) that best lines up the leaf rows of two screenshots.
-int leafShift(const Screenshot& a, const Screenshot& b)
-{
-    std::vector<long> rowsA(a.height), rowsB(b.height);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            rowsA[y] += isLeaf(a.at(x, y));
-            rowsB[y] += isLeaf(b.at(x, y));
-        }
-    int best = 0;
-    double bestScore = -1.0;
-    for (int shift = -200; shift <= 400; ++shift) {
-        double score = 0.0;
-        for (int y = 0; y < a.height; ++y)
-            if (y + shift >= 0 && y + shift < b.height)
-                score += double(rowsA[y]) * double(rowsB[y + shift]);
-        if (score > bestScore) {
-            bestScore = score;
-            best = shift;
-        }
-    }
-    return best;
-}
-
 class SceneE2e : public ::testing::Test {
 protected:
     void SetUp() override
@@ -404,44 +397,49 @@ protected:
 TEST_F(SceneE2e, BackgroundFallingLeavesClockAndCalendar)
 {
     Installation installation(baseSettings());
-    Saver saver(installation, "2026-12-01 03:30:15");
+    Saver saver(installation, "@2026-12-01 03:30:15");
     ASSERT_TRUE(saver.waitForFirstFrame());
     Screenshot early = saver.shotAt(1.5);
-    Screenshot later = saver.shotAt(3.0);
+    Screenshot later = saver.shotAt(3.5);
+    keepScreenshot(early, "scene-early");
+    keepScreenshot(later, "scene-later");
     ASSERT_GT(early.width, 0);
     const int w = early.width, h = early.height;
 
     // The background fills the screen: no pixel is left at the clear colour.
-    EXPECT_EQ(find(early, kWholeScreen, [](const Rgb& p) { return p.r < 15 && p.g < 15 && p.b < 15; }).count, 0);
-    EXPECT_GT(find(early, kWholeScreen, kBackground).count, w * h / 3);
+    EXPECT_EQ(locate(early, kWholeScreen, [](const Rgb& p) { return p.r < 15 && p.g < 15 && p.b < 15; }).count, 0);
+    EXPECT_GT(locate(early, kWholeScreen, kBackground).count, w * h / 3);
 
-    // Leaves within two seconds, lower down a moment later.
-    EXPECT_GT(find(early, kWholeScreen, isLeaf).count, 200);
-    EXPECT_GT(find(later, kWholeScreen, isLeaf).count, 200);
-    EXPECT_GE(leafShift(early, later), 15);
+    // Leaves within two seconds, lower down two seconds later: the lowest leaf pixel, which
+    // belongs to the oldest leaf, falls 12-14 units, far more than a turn of the leaf can lift it.
+    Box leavesEarly = locate(early, kWholeScreen, isLeaf);
+    Box leavesLater = locate(later, kWholeScreen, isLeaf);
+    EXPECT_GT(leavesEarly.count, 200);
+    EXPECT_GT(leavesLater.count, 200);
+    EXPECT_GT(leavesLater.maxY, leavesEarly.maxY + 30);
 
     // The 12-hour digital clock in the bottom-right corner, showing "am" at 03:30.
-    Box backing = find(later, kWholeScreen, kBacking12);
+    Box backing = locate(later, kWholeScreen, kBacking12);
     EXPECT_GT(backing.count, 2000);
     EXPECT_GT(backing.minX, w / 2);
     EXPECT_GT(backing.minY, h * 3 / 4);
     EXPECT_GT(backing.maxX, w * 85 / 100);
     EXPECT_GT(backing.maxY, h * 9 / 10);
-    EXPECT_GT(find(later, kLowerRight, kAm).count, 100);
-    EXPECT_LT(find(later, kWholeScreen, kPm).count, 20);
-    EXPECT_GT(find(later, kLowerRight, kWhite).count, 500);  // the digits
+    EXPECT_GT(locate(later, kLowerRight, kAm).count, 100);
+    EXPECT_LT(locate(later, kWholeScreen, kPm).count, 20);
+    EXPECT_GT(locate(later, kLowerRight, kWhite).count, 500);  // the digits
 
     // The plain calendar page in the upper right, December, today marked.
-    Box page = find(later, kWholeScreen, kCalendarPlain);
+    Box page = locate(later, kWholeScreen, kCalendarPlain);
     EXPECT_GT(page.count, 5000);
     EXPECT_GT(page.minX, w / 2);
     EXPECT_GT(page.maxX, w * 9 / 10);
     EXPECT_LT(page.maxY, h / 2);
-    EXPECT_GT(find(later, kUpperRight, kDecember).count, 100);
-    EXPECT_GT(find(later, kUpperRight, kHighlight).count, 50);
+    EXPECT_GT(locate(later, kUpperRight, kDecember).count, 100);
+    EXPECT_GT(locate(later, kUpperRight, kHighlight).count, 50);
 
     // No read-out unless asked for.
-    EXPECT_LT(find(later, kUpperLeft, kLabel).count, 20);
+    EXPECT_LT(locate(later, kUpperLeft, kLabel).count, 20);
 }
 
 TEST_F(SceneE2e, EachSettingChangesThePictureWhereItShould)
@@ -451,30 +449,31 @@ TEST_F(SceneE2e, EachSettingChangesThePictureWhereItShould)
     };
     auto measure = [](const Screenshot& shot) {
         Signature s;
-        s.counts["calendar plain"] = find(shot, kUpperRight, kCalendarPlain).count;
-        s.counts["calendar russian"] = find(shot, kUpperRight, kCalendarRussian).count;
-        s.counts["december"] = find(shot, kUpperRight, kDecember).count;
-        s.counts["backing 12"] = find(shot, kLowerRight, kBacking12).count;
-        s.counts["backing 24"] = find(shot, kLowerRight, kBacking24).count;
-        s.counts["am"] = find(shot, kLowerRight, kAm).count;
-        s.counts["dial"] = find(shot, kLowerRight, kDial).count;
-        s.counts["hands"] = find(shot, kLowerRight, kHand).count;
-        s.counts["label"] = find(shot, kUpperLeft, kLabel).count;
-        s.counts["read-out digits"] = find(shot, {0.0, 0.0, 0.1, 0.1}, kWhite).count;
+        s.counts["calendar plain"] = locate(shot, kUpperRight, kCalendarPlain).count;
+        s.counts["calendar russian"] = locate(shot, kUpperRight, kCalendarRussian).count;
+        s.counts["december"] = locate(shot, kUpperRight, kDecember).count;
+        s.counts["backing 12"] = locate(shot, kLowerRight, kBacking12).count;
+        s.counts["backing 24"] = locate(shot, kLowerRight, kBacking24).count;
+        s.counts["am"] = locate(shot, kLowerRight, kAm).count;
+        s.counts["dial"] = locate(shot, kLowerRight, kDial).count;
+        s.counts["hands"] = locate(shot, kLowerRight, kHand).count;
+        s.counts["label"] = locate(shot, kUpperLeft, kLabel).count;
+        s.counts["read-out digits"] = locate(shot, {0.0, 0.0, 0.1, 0.1}, kWhite).count;
         return s;
     };
-    auto run = [&](const Settings& settings, Box* backing) {
+    auto run = [&](const std::string& name, const Settings& settings, Box* backing) {
         Installation installation(settings);
-        Saver saver(installation, "2026-12-01 03:30:15");
+        Saver saver(installation, "@2026-12-01 03:30:15");
         EXPECT_TRUE(saver.waitForFirstFrame());
         Screenshot shot = saver.shotAt(0.8);
+        keepScreenshot(shot, name);
         if (backing)
-            *backing = find(shot, kWholeScreen, settings.clock24h ? kBacking24 : kBacking12);
+            *backing = locate(shot, kWholeScreen, settings.clock24h ? kBacking24 : kBacking12);
         return measure(shot);
     };
 
     Box nearBacking, farBacking;
-    Signature base = run(baseSettings(), &nearBacking);
+    Signature base = run("base", baseSettings(), &nearBacking);
 
     Settings analog = baseSettings();
     analog.analogClock = true;
@@ -501,8 +500,10 @@ TEST_F(SceneE2e, EachSettingChangesThePictureWhereItShould)
         {"Russian calendar", russian, {"calendar russian"}, {"calendar plain"}, {}},
         {"frame-rate read-out", frameRate, {"label", "read-out digits"}, {}, {}},
     };
+    std::string baseCounts = "base picture:";
     for (const auto& entry : base.counts)
-        SCOPED_TRACE(entry.first + " " + std::to_string(entry.second));
+        baseCounts += " " + entry.first + " " + std::to_string(entry.second) + ";";
+    SCOPED_TRACE(baseCounts);
     for (const char* present : {"calendar plain", "december", "backing 12", "am"})
         EXPECT_GT(base.counts[present], 100) << present;
     for (const char* absent : {"calendar russian", "backing 24", "dial", "hands", "label", "read-out digits"})
@@ -510,7 +511,7 @@ TEST_F(SceneE2e, EachSettingChangesThePictureWhereItShould)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Signature seen = run(c.settings, c.settings.nearClock ? nullptr : &farBacking);
+        Signature seen = run(c.name, c.settings, c.settings.nearClock ? nullptr : &farBacking);
         for (const auto& entry : base.counts) {
             const std::string& key = entry.first;
             int before = entry.second, now = seen.counts[key];

@@ -69,11 +69,12 @@ const Animation& onlyAnimation(const SceneNode& node)
     return node.animator.animations.at(0);
 }
 
+// The projection is kept by GL in single precision: positions agree to about 1e-7 of their size.
 void expectTranslation(const SceneNode& node, double x, double y, double z)
 {
-    EXPECT_NEAR(node.transform.translation[0], x, 1e-6);
-    EXPECT_NEAR(node.transform.translation[1], y, 1e-6);
-    EXPECT_NEAR(node.transform.translation[2], z, 1e-6);
+    EXPECT_NEAR(node.transform.translation[0], x, 1e-4);
+    EXPECT_NEAR(node.transform.translation[1], y, 1e-4);
+    EXPECT_NEAR(node.transform.translation[2], z, 1e-4);
 }
 
 // What lighting was at stage 1 of the nodes carrying the probe, by probe number.
@@ -186,9 +187,10 @@ TEST(SceneAssembly, TheSettingsChooseTheOverlay)
             }
         }
 
-        // The first frame builds the faces under their nodes.
+        // The first frame builds the faces under their nodes (and the first read-out, whose
+        // elapsed time is above zero from the first frame after start-up).
         setFakeTime(2026, 12, 1, 3, 30, 15);
-        scene.frame(0);
+        scene.frame(16);
         for (SceneNode* node : overlay.children)
             EXPECT_FALSE(node->children.empty());
     }
@@ -218,7 +220,7 @@ TEST(SceneAssembly, OverlayAnchorsKeepTheirCornersOnAnyAspectRatio)
             // The clock in the bottom-right corner at depth 70, or 170 when far.
             double depth = nearClock ? 70.0 : 170.0;
             expectTranslation(clock, right(depth), -top(depth), 100.0 - depth);
-            EXPECT_NEAR(clock.transform.translation[0] / -clock.transform.translation[1], aspect, 1e-9);
+            EXPECT_NEAR(clock.transform.translation[0] / -clock.transform.translation[1], aspect, 1e-6);
             // The read-out 5 units in from the left edge and 2.5 below the top edge at depth 100.
             expectTranslation(frameRate, -right(100.0) + 5.0, top(100.0) - 2.5, 0.0);
         }

@@ -18,16 +18,15 @@ struct FrameRateScene : ContentPacks {
     }
     ~FrameRateScene() { destroyTree(readout); }
 
-    // Draws one frame; returns the digits it put up, by x place.
+    // Draws one frame (ticks always move on); returns the digits it put up, by x place: those
+    // whose removal timer has not run yet.
     std::map<double, std::string> frame(uint32_t ticks)
     {
-        size_t before = readout->children.size();
         drawFrame(*readout, ticks);
         std::map<double, std::string> digits;
-        for (size_t i = before; i < readout->children.size(); ++i) {
-            const SceneNode& digit = *readout->children[i];
-            digits[digit.transform.translation[0]] = entryOf(digit);
-        }
+        for (const SceneNode* digit : readout->children)
+            if (!digit->animator.animations.empty() && digit->animator.animations[0].elapsed == 0.0)
+                digits[digit->transform.translation[0]] = entryOf(*digit);
         return digits;
     }
 };
@@ -60,8 +59,10 @@ TEST(FrameRate, ShowsTheMeanRateOfEachFiveSecondWindow)
         EXPECT_EQ(scene.frame(1), (Digits{{3.3, "0"}}));  // the first read-out has seen two frames
         EXPECT_EQ(appState.frameCount, 0);
         // The window: the next read-out is due once elapsed is back above 0, at 5001 ms.
-        for (int k = 1; k < c.frames; ++k)
-            ASSERT_TRUE(scene.frame(static_cast<uint32_t>(1 + static_cast<long>(k) * 4999 / c.frames)).empty());
+        for (int k = 1; k < c.frames; ++k) {
+            drawFrame(*scene.readout, static_cast<uint32_t>(1 + static_cast<long>(k) * 4999 / c.frames));
+            ASSERT_EQ(scene.readout->children.size(), 1u);
+        }
         EXPECT_EQ(scene.frame(5001), c.shown);
         EXPECT_EQ(appState.frameCount, 0);
     }

@@ -91,10 +91,9 @@ TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
     uint32_t ticks = 0;
     drawFrame(*scene.spawner, ticks);
     for (int i = 0; i < 400; ++i) {
-        size_t before = scene.spawner->children.size();
         ticks += 600;  // always owes a leaf
         drawFrame(*scene.spawner, ticks);
-        ASSERT_EQ(scene.spawner->children.size(), before + 1);
+        ASSERT_EQ(scene.spawner->children.size(), 1u);
         const SceneNode& leaf = *scene.spawner->children.back();
         SCOPED_TRACE("leaf " + std::to_string(i));
 
@@ -151,6 +150,8 @@ TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
             EXPECT_TRUE(isPhaseStep(sway.p3, 100)) << sway.p3;
             swayAmplitudes.insert(sway.p1);
         }
+        destroyTree(scene.spawner->children[0]);  // one leaf at a time
+        scene.spawner->children.clear();
     }
     // The draws cover their ranges, not only a corner of them.
     EXPECT_EQ(fallSpeeds, (std::set<double>{-7.0, -6.0}));
