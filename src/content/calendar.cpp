@@ -59,7 +59,7 @@ SceneNode* newModelNode(const std::string& entry, double x, double y)
     return node;
 }
 
-}  // namespace
+} // namespace
 
 int daysInMonth(const std::tm& time)
 {

@@ -28,8 +28,8 @@ void startEndless(SceneNode& node, AnimationCallback callback, int32_t axis)
 
 struct DigitalSlot {
     double x;
-    int32_t kind12;   // 0: the slot does not exist on the 12-hour face
-    int32_t kind24;   // 0: the slot does not exist on the 24-hour face
+    int32_t kind12; // 0: the slot does not exist on the 12-hour face
+    int32_t kind24; // 0: the slot does not exist on the 24-hour face
 };
 
 const DigitalSlot kDigitalSlots[] = {
@@ -79,7 +79,7 @@ char digitOf(int32_t value)
 // The entry a slot of this kind shows for value v; empty when the slot shows nothing.
 std::string slotEntry(int32_t kind, int32_t v)
 {
-    int32_t h = v > 12 ? v - 12 : v;  // the 12-hour reading: 0 and 12 read 12
+    int32_t h = v > 12 ? v - 12 : v; // the 12-hour reading: 0 and 12 read 12
     switch (kind) {
     case kSlotHourTens24: {
         char tens = digitOf(v / 10);
@@ -105,7 +105,7 @@ std::string slotEntry(int32_t kind, int32_t v)
     }
 }
 
-}  // namespace
+} // namespace
 
 void buildAnalogClock(int)
 {

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kUtilsPack = "utils.pak";
-constexpr double kWindow = 5000.0;       // ms between read-outs, and each digit's lifetime
+constexpr double kWindow = 5000.0; // ms between read-outs, and each digit's lifetime
 constexpr int32_t kWindowSeconds = 5;
 constexpr int32_t kHighestRate = 999;
 
@@ -32,7 +32,7 @@ void addDigit(SceneNode& readout, double x, int32_t digit)
     addChild(readout, node);
 }
 
-}  // namespace
+} // namespace
 
 void updateFrameRate(int)
 {

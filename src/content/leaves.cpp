@@ -19,9 +19,9 @@ constexpr int kCycleLength = 6;
 constexpr double kGridStep = 20.0;
 constexpr double kGridOffset = -50.0;
 constexpr double kLeafScale = 0.5;
-constexpr double kLeafLifetime = 35000.0;  // ms
+constexpr double kLeafLifetime = 35000.0; // ms
 constexpr double kFullTurn = 6.28318530717956;
-constexpr double kSwaySpeed = 0.5;         // radians per second
+constexpr double kSwaySpeed = 0.5; // radians per second
 
 void addEndless(SceneNode& leaf, AnimationCallback callback, int32_t axis, double p1, double p2, double p3)
 {
@@ -57,7 +57,7 @@ void addSway(SceneNode& leaf, int32_t axis)
     addEndless(leaf, sineTranslate, axis, amplitude, kSwaySpeed, phase);
 }
 
-}  // namespace
+} // namespace
 
 void spawnLeaf(int)
 {

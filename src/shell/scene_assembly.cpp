@@ -38,7 +38,7 @@ void startAnimationOf(SceneNode& node, double duration, AnimationCallback callba
 constexpr double kRunOnce = -1.0;
 constexpr double kEndless = 0.0;
 
-}  // namespace
+} // namespace
 
 void setupLights()
 {
@@ -78,8 +78,8 @@ void buildScene(SceneAssembly& assembly)
 
     setupLights();
 
-    for (const char* name : {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32",
-                             "list33"})
+    for (const char* name :
+         {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
         addName(appState.leafNames, name);
     for (const char* name : {"fon1", "fon2", "fon3"})
         addName(assembly.backgroundNames, name);

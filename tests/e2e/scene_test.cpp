@@ -5,6 +5,7 @@
 #include "resources/pack_file.h"
 #include "scene/model_writer.h"
 #include "shell/settings.h"
+#include "support/png_writer.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -46,67 +47,6 @@ const Rgb kLabel{120, 250, 120};
 const Rgb kWhite{250, 250, 250};
 const Rgb kGrey{128, 128, 128};
 
-// --- pictures: RGBA PNG, deflate in stored blocks -------------------------------------------
-
-uint32_t crc32Of(const std::vector<unsigned char>& bytes, size_t from)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = from; i < bytes.size(); ++i) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putBigEndian(std::vector<unsigned char>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-void putChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
-{
-    putBigEndian(png, static_cast<uint32_t>(data.size()));
-    size_t typeAt = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    putBigEndian(png, crc32Of(png, typeAt));
-}
-
-std::vector<unsigned char> solidPng(Rgb colour, int size = 8)
-{
-    std::vector<unsigned char> raw;
-    for (int y = 0; y < size; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < size; ++x)
-            raw.insert(raw.end(), {static_cast<unsigned char>(colour.r), static_cast<unsigned char>(colour.g),
-                                   static_cast<unsigned char>(colour.b), 255});
-    }
-    std::vector<unsigned char> zlib = {0x78, 0x01, 0x01};  // one final stored block
-    uint16_t length = static_cast<uint16_t>(raw.size());
-    zlib.insert(zlib.end(), {static_cast<unsigned char>(length & 0xFF), static_cast<unsigned char>(length >> 8),
-                             static_cast<unsigned char>(~length & 0xFF),
-                             static_cast<unsigned char>((~length >> 8) & 0xFF)});
-    zlib.insert(zlib.end(), raw.begin(), raw.end());
-    uint32_t a = 1, b = 0;
-    for (unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBigEndian(zlib, (b << 16) | a);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    putBigEndian(header, static_cast<uint32_t>(size));
-    putBigEndian(header, static_cast<uint32_t>(size));
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", zlib);
-    putChunk(png, "IEND", {});
-    return png;
-}
-
 // --- the temporary installation ---------------------------------------------------------------
 
 struct Quad {
@@ -123,12 +63,14 @@ void writeQuadPack(const std::string& path, const std::vector<Quad>& quads)
         if (!pictures.count(quad.colour)) {
             std::string name = "c" + std::to_string(pictures.size());
             pictures[quad.colour] = name;
-            entries.push_back({name, solidPng(quad.colour)});
+            entries.push_back({name, solidPngRgba(8, 8, static_cast<unsigned char>(quad.colour.r),
+                                                  static_cast<unsigned char>(quad.colour.g),
+                                                  static_cast<unsigned char>(quad.colour.b))});
         }
     }
     for (const Quad& quad : quads)
-        entries.push_back({quad.entry, encodeModel({makeQuadPart(pictures[quad.colour], quad.x0, quad.y0, quad.x1,
-                                                                 quad.y1, ModelMaterial())})});
+        entries.push_back({quad.entry, encodeModel({makeQuadPart(pictures[quad.colour], quad.x0, quad.y0,
+                                                                 quad.x1, quad.y1, ModelMaterial())})});
     std::string problem;
     ASSERT_TRUE(writePackFile(path, entries, &problem)) << problem;
 }
@@ -138,16 +80,21 @@ void writeFixturePacks(const std::string& dir)
     std::vector<Quad> main;
     for (const char* name : {"fon1", "fon2", "fon3"})
         main.push_back({name, -70, -45, 70, 45, kBackground});
-    for (const char* name : {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
+    for (const char* name :
+         {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
         main.push_back({name, -16, -16, 16, 16, kLeaf});
     writeQuadPack(dir + "/main.pak", main);
     writeQuadPack(dir + "/debug.pak", {{"ort", -1, -1, 1, 1, kGrey}});
 
     std::vector<Quad> clock = {
-        {"podlozka", -9, -0.9, 9, 5.1, kBacking24},  {"podlozka_am", -9, -0.9, 14.5, 5.1, kBacking12},
-        {"dot", -0.4, 1.2, 0.4, 3.2, kWhite},        {"am", -1.8, 0.2, 1.8, 3.8, kAm},
-        {"pm", -1.8, 0.2, 1.8, 3.8, kPm},            {"ciferblat", -8, -8, 8, 8, kDial},
-        {"sec", -0.2, 0, 0.2, 7, kHand},             {"min", -0.4, 0, 0.4, 6, kHand},
+        {"podlozka", -9, -0.9, 9, 5.1, kBacking24},
+        {"podlozka_am", -9, -0.9, 14.5, 5.1, kBacking12},
+        {"dot", -0.4, 1.2, 0.4, 3.2, kWhite},
+        {"am", -1.8, 0.2, 1.8, 3.8, kAm},
+        {"pm", -1.8, 0.2, 1.8, 3.8, kPm},
+        {"ciferblat", -8, -8, 8, 8, kDial},
+        {"sec", -0.2, 0, 0.2, 7, kHand},
+        {"min", -0.4, 0, 0.4, 6, kHand},
         {"chas", -0.6, 0, 0.6, 4, kHand},
     };
     std::vector<Quad> utils = {{"fps", -4, -1, 0, 1, kLabel}};
@@ -159,9 +106,12 @@ void writeFixturePacks(const std::string& dir)
     writeQuadPack(dir + "/utils.pak", utils);
 
     std::vector<Quad> calendar = {
-        {"fon", -30, -34, 30, 34, kCalendarPlain}, {"fon_rus", -30, -34, 30, 34, kCalendarRussian},
-        {"day", -28, -2.5, 28, 2.5, kWhite},       {"day_rus", -28, -2.5, 28, 2.5, kWhite},
-        {"null", -1, -1, 1, 1, kWhite},            {"sel", -3.8, -3.8, 3.8, 3.8, kHighlight},
+        {"fon", -30, -34, 30, 34, kCalendarPlain},
+        {"fon_rus", -30, -34, 30, 34, kCalendarRussian},
+        {"day", -28, -2.5, 28, 2.5, kWhite},
+        {"day_rus", -28, -2.5, 28, 2.5, kWhite},
+        {"null", -1, -1, 1, 1, kWhite},
+        {"sel", -3.8, -3.8, 3.8, 3.8, kHighlight},
     };
     for (int month = 1; month <= 12; ++month)
         calendar.push_back({"m" + std::to_string(month), -15, -3, 15, 3, month == 12 ? kDecember : kWhite});
@@ -193,9 +143,9 @@ struct Installation {
 
 std::string fakeTimeLibrary()
 {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
-                             "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",
-                             "/usr/lib/faketime/libfaketimeMT.so.1"})
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+          "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1", "/usr/lib/faketime/libfaketimeMT.so.1"})
         if (fileExists(path))
             return path;
     return "";
@@ -208,7 +158,7 @@ struct Screenshot {
 };
 
 struct Region {
-    double left, top, right, bottom;  // fractions of the screen, top-down
+    double left, top, right, bottom; // fractions of the screen, top-down
 };
 const Region kWholeScreen{0.0, 0.0, 1.0, 1.0};
 const Region kUpperRight{0.5, 0.0, 1.0, 0.5};
@@ -217,7 +167,8 @@ const Region kUpperLeft{0.0, 0.0, 0.5, 0.25};
 
 bool isNear(const Rgb& p, const Rgb& c, int tolerance = 25)
 {
-    return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
+    return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+           std::abs(p.b - c.b) <= tolerance;
 }
 
 // Lit leaves come out at 90-100% of their picture's colour.
@@ -231,8 +182,7 @@ struct Box {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
 };
 
-template <typename Match>
-Box locate(const Screenshot& shot, const Region& region, Match match)
+template <typename Match> Box locate(const Screenshot& shot, const Region& region, Match match)
 {
     Box box;
     int x0 = static_cast<int>(region.left * shot.width), x1 = static_cast<int>(region.right * shot.width);
@@ -272,8 +222,8 @@ Screenshot grabScreen()
             for (int px = 0; px < shot.width; ++px) {
                 unsigned long v = XGetPixel(image, px, py);
                 shot.pixels[static_cast<size_t>(py) * shot.width + px] = {
-                    static_cast<int>((v & image->red_mask) >> 16), static_cast<int>((v & image->green_mask) >> 8),
-                    static_cast<int>(v & image->blue_mask)};
+                    static_cast<int>((v & image->red_mask) >> 16),
+                    static_cast<int>((v & image->green_mask) >> 8), static_cast<int>(v & image->blue_mask)};
             }
         XDestroyImage(image);
     }
@@ -338,7 +288,8 @@ struct Saver {
         Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < deadline && running()) {
             Screenshot shot = grabScreen();
-            if (shot.width > 0 && locate(shot, kWholeScreen, kBackground).count > shot.width * shot.height / 3) {
+            if (shot.width > 0 &&
+                locate(shot, kWholeScreen, kBackground).count > shot.width * shot.height / 3) {
                 firstFrame = Clock::now();
                 return true;
             }
@@ -349,7 +300,8 @@ struct Saver {
 
     Screenshot shotAt(double seconds)
     {
-        std::this_thread::sleep_until(firstFrame + std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+        std::this_thread::sleep_until(firstFrame +
+                                      std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
         return grabScreen();
     }
 
@@ -370,7 +322,7 @@ struct Saver {
 
 Settings baseSettings()
 {
-    Settings settings = defaultSettings();  // plain calendar, near digital 12-hour clock, no read-out
+    Settings settings = defaultSettings(); // plain calendar, near digital 12-hour clock, no read-out
     settings.showCalendar = true;
     settings.russianCalendar = false;
     settings.showClock = true;
@@ -382,7 +334,7 @@ Settings baseSettings()
 }
 
 class SceneE2e : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (fakeTimeLibrary().empty())
@@ -392,7 +344,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SceneE2e, BackgroundFallingLeavesClockAndCalendar)
 {
@@ -407,7 +359,8 @@ TEST_F(SceneE2e, BackgroundFallingLeavesClockAndCalendar)
     const int w = early.width, h = early.height;
 
     // The background fills the screen: no pixel is left at the clear colour.
-    EXPECT_EQ(locate(early, kWholeScreen, [](const Rgb& p) { return p.r < 15 && p.g < 15 && p.b < 15; }).count, 0);
+    EXPECT_EQ(
+        locate(early, kWholeScreen, [](const Rgb& p) { return p.r < 15 && p.g < 15 && p.b < 15; }).count, 0);
     EXPECT_GT(locate(early, kWholeScreen, kBackground).count, w * h / 3);
 
     // Leaves within two seconds, lower down two seconds later: the lowest leaf pixel, which
@@ -427,7 +380,7 @@ TEST_F(SceneE2e, BackgroundFallingLeavesClockAndCalendar)
     EXPECT_GT(backing.maxY, h * 9 / 10);
     EXPECT_GT(locate(later, kLowerRight, kAm).count, 100);
     EXPECT_LT(locate(later, kWholeScreen, kPm).count, 20);
-    EXPECT_GT(locate(later, kLowerRight, kWhite).count, 500);  // the digits
+    EXPECT_GT(locate(later, kLowerRight, kWhite).count, 500); // the digits
 
     // The plain calendar page in the upper right, December, today marked.
     Box page = locate(later, kWholeScreen, kCalendarPlain);
@@ -489,9 +442,9 @@ TEST_F(SceneE2e, EachSettingChangesThePictureWhereItShould)
     struct Case {
         const char* name;
         Settings settings;
-        std::vector<std::string> appear;   // absent from the base picture, present here
-        std::vector<std::string> vanish;   // present in the base picture, absent here
-        std::vector<std::string> shrink;   // present in both, much smaller here
+        std::vector<std::string> appear; // absent from the base picture, present here
+        std::vector<std::string> vanish; // present in the base picture, absent here
+        std::vector<std::string> shrink; // present in both, much smaller here
     };
     const Case cases[] = {
         {"analog face", analog, {"dial", "hands"}, {"backing 12", "am"}, {}},
@@ -524,7 +477,7 @@ TEST_F(SceneE2e, EachSettingChangesThePictureWhereItShould)
                 EXPECT_LT(now, 20) << key;
             else if (listed(c.shrink))
                 EXPECT_LT(now, before * 4 / 10) << key;
-            else  // everywhere else the picture is as before
+            else // everywhere else the picture is as before
                 EXPECT_NEAR(now, before, 20 + before / 20) << key;
         }
     }

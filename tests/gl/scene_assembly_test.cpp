@@ -22,7 +22,8 @@ struct AssemblyScene : ContentPacks {
     GlTestWindow window;
     Settings settings;
     SceneAssembly assembly;
-    AssemblyScene(const Settings& chosen, int width = 160, int height = 120) : window(width, height), settings(chosen)
+    AssemblyScene(const Settings& chosen, int width = 160, int height = 120)
+        : window(width, height), settings(chosen)
     {
         appState.settings = &settings;
         appState.display = &window.display;
@@ -85,7 +86,7 @@ void lightingProbe(int stage, int value)
         litWhenDrawn[value] = glIsEnabled(GL_LIGHTING) && glIsEnabled(GL_LIGHT1);
 }
 
-}  // namespace
+} // namespace
 
 TEST(SceneAssembly, TheThreeDimensionalPictureIsTheSameForEverySetting)
 {
@@ -105,7 +106,7 @@ TEST(SceneAssembly, TheThreeDimensionalPictureIsTheSameForEverySetting)
         ASSERT_EQ(root.children.size(), 2u);
 
         const SceneNode& background = *root.children[0];
-        EXPECT_EQ(entryOf(background), expectedBackground[pick]);  // the first draw of the run
+        EXPECT_EQ(entryOf(background), expectedBackground[pick]); // the first draw of the run
         EXPECT_EQ(background.modelPacks, std::vector<std::string>{"main.pak"});
         expectTranslation(background, 0.0, 0.0, -100.0);
         EXPECT_TRUE(background.transform.scaled);
@@ -148,16 +149,20 @@ TEST(SceneAssembly, TheSettingsChooseTheOverlay)
     struct Case {
         const char* name;
         Settings settings;
-        std::vector<AnimationCallback> builders;  // one per overlay child, in order
+        std::vector<AnimationCallback> builders; // one per overlay child, in order
         std::vector<int32_t> axes;
     };
     const Case cases[] = {
         {"nothing", withFlags(false, false, false, false, false, true, false), {}, {}},
         {"defaults", defaultSettings(), {buildCalendar, buildDigitalClock}, {1, 0}},
-        {"Russian calendar, 24-hour clock, frame rate", withFlags(true, true, true, false, true, true, true),
-         {buildCalendar, buildDigitalClock, updateFrameRate}, {0, 1, 0}},
-        {"analog clock ignores the 24-hour flag", withFlags(false, false, true, true, true, false, false),
-         {buildAnalogClock}, {0}},
+        {"Russian calendar, 24-hour clock, frame rate",
+         withFlags(true, true, true, false, true, true, true),
+         {buildCalendar, buildDigitalClock, updateFrameRate},
+         {0, 1, 0}},
+        {"analog clock ignores the 24-hour flag",
+         withFlags(false, false, true, true, true, false, false),
+         {buildAnalogClock},
+         {0}},
         {"frame rate only", withFlags(false, true, false, true, true, true, true), {updateFrameRate}, {0}},
     };
     for (const Case& c : cases) {
@@ -167,7 +172,7 @@ TEST(SceneAssembly, TheSettingsChooseTheOverlay)
         SceneNode& overlay = *appState.overlayRoot;
         EXPECT_FALSE(overlay.hasModel);
         expectTranslation(overlay, 0.0, 0.0, 0.0);
-        ASSERT_EQ(overlay.hooks.size(), 1u);  // still there with no overlay children
+        ASSERT_EQ(overlay.hooks.size(), 1u); // still there with no overlay children
         EXPECT_EQ(overlay.hooks[0].callback, &depthTestOffHook);
         ASSERT_EQ(overlay.children.size(), c.builders.size());
         for (size_t i = 0; i < c.builders.size(); ++i) {
@@ -180,7 +185,7 @@ TEST(SceneAssembly, TheSettingsChooseTheOverlay)
                 EXPECT_TRUE(animation.endless);
                 EXPECT_EQ(entryOf(node), "fps");
                 EXPECT_EQ(node.modelPacks, std::vector<std::string>{"utils.pak"});
-            } else {  // builders run once
+            } else { // builders run once
                 EXPECT_FALSE(animation.endless);
                 EXPECT_LT(animation.duration, 0.0);
                 EXPECT_FALSE(node.hasModel);
@@ -242,7 +247,7 @@ TEST(SceneAssembly, SetsUpLightOneAndLeavesLightingOff)
         {GL_SPECULAR, 4, {1.0f, 1.0f, 1.0f, 1.0f}},
         {GL_CONSTANT_ATTENUATION, 1, {0.0f}},
         {GL_QUADRATIC_ATTENUATION, 1, {1e-6f}},
-        {GL_POSITION, 4, {0.0f, 0.0f, 1.0f, 0.0f}},  // never set: from the viewer's side
+        {GL_POSITION, 4, {0.0f, 0.0f, 1.0f, 0.0f}}, // never set: from the viewer's side
     };
     for (const Row& row : rows) {
         GLfloat value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
@@ -285,7 +290,7 @@ TEST(SceneAssembly, LightingIsOnExactlyWhileTheSpawnerAndTheLeavesAreDrawn)
     addHook(spawner, lightingProbe, 2);
     addHook(frameRate, lightingProbe, 3);
 
-    scene.frame(100);  // builds the faces and the first leaf
+    scene.frame(100); // builds the faces and the first leaf
     ASSERT_FALSE(spawner.children.empty());
     addHook(*spawner.children[0], lightingProbe, 4);
     addHook(*calendar.children[0], lightingProbe, 5);
@@ -293,7 +298,8 @@ TEST(SceneAssembly, LightingIsOnExactlyWhileTheSpawnerAndTheLeavesAreDrawn)
 
     litWhenDrawn.clear();
     scene.frame(116);
-    const std::map<int, bool> expected = {{1, false}, {2, true}, {3, false}, {4, true}, {5, false}, {6, false}};
+    const std::map<int, bool> expected = {{1, false}, {2, true},  {3, false},
+                                          {4, true},  {5, false}, {6, false}};
     EXPECT_EQ(litWhenDrawn, expected);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_LIGHT1));

@@ -31,7 +31,8 @@ inline std::vector<std::string> numberedNames(int first, int last)
 inline std::vector<std::pair<std::string, std::vector<std::string>>> sceneEntries()
 {
     std::vector<std::string> clock = numberedNames(0, 9);
-    for (const char* name : {"ciferblat", "sec", "min", "chas", "podlozka", "podlozka_am", "dot", "am", "pm"})
+    for (const char* name :
+         {"ciferblat", "sec", "min", "chas", "podlozka", "podlozka_am", "dot", "am", "pm"})
         clock.push_back(name);
     std::vector<std::string> calendar = numberedNames(1, 31);
     for (int month = 1; month <= 12; ++month)
@@ -41,8 +42,9 @@ inline std::vector<std::pair<std::string, std::vector<std::string>>> sceneEntrie
     std::vector<std::string> utils = numberedNames(0, 9);
     utils.push_back("fps");
     return {
-        {"main.pak", {"fon1", "fon2", "fon3", "list11", "list12", "list13", "list21", "list22", "list23",
-                      "list31", "list32", "list33"}},
+        {"main.pak",
+         {"fon1", "fon2", "fon3", "list11", "list12", "list13", "list21", "list22", "list23", "list31",
+          "list32", "list33"}},
         {"debug.pak", {"ort"}},
         {"clock.pak", clock},
         {"calendar.pak", calendar},
@@ -161,4 +163,4 @@ inline SceneNode* nodeWithAnimation(AnimationCallback callback, int32_t axis, do
     return node;
 }
 
-}  // namespace content_fixture
+} // namespace content_fixture

@@ -30,10 +30,7 @@ std::tm monthOf(int year, int month)
 
 struct CalendarScene : ContentPacks {
     SceneNode* calendar = nullptr;
-    explicit CalendarScene(int32_t axis)
-    {
-        calendar = nodeWithAnimation(buildCalendar, axis, -1.0);
-    }
+    explicit CalendarScene(int32_t axis) { calendar = nodeWithAnimation(buildCalendar, axis, -1.0); }
     ~CalendarScene() { destroyTree(calendar); }
     SceneNode& holder() const { return *calendar->children.at(1); }
     SceneNode& newestPage() const { return *holder().children.back(); }
@@ -55,7 +52,7 @@ std::vector<PageCell> cellsOf(const SceneNode& page)
     return cells;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CalendarDates, DaysInMonthFollowsTheGregorianCalendar)
 {
@@ -63,7 +60,7 @@ TEST(CalendarDates, DaysInMonthFollowsTheGregorianCalendar)
         int year, month, days;
     };
     const Case cases[] = {
-        {2024, 2, 29}, {2026, 2, 28}, {2100, 2, 28}, {2000, 2, 29}, {1900, 2, 28},
+        {2024, 2, 29}, {2026, 2, 28}, {2100, 2, 28}, {2000, 2, 29},  {1900, 2, 28},
         {2400, 2, 29}, {2026, 1, 31}, {2026, 4, 30}, {2026, 12, 31},
     };
     for (const Case& c : cases)
@@ -79,16 +76,17 @@ TEST(CalendarDates, DaysInMonthFollowsTheGregorianCalendar)
 
 TEST(CalendarDates, WeekdayOfMatchesTheCalendarOverFiveCenturies)
 {
-    EXPECT_EQ(weekdayOf(1, 11, 126), 2);  // 1 December 2026: Tuesday
-    EXPECT_EQ(weekdayOf(1, 0, 100), 6);   // 1 January 2000: Saturday
-    EXPECT_EQ(weekdayOf(29, 1, 124), 4);  // 29 February 2024: Thursday
+    EXPECT_EQ(weekdayOf(1, 11, 126), 2); // 1 December 2026: Tuesday
+    EXPECT_EQ(weekdayOf(1, 0, 100), 6);  // 1 January 2000: Saturday
+    EXPECT_EQ(weekdayOf(29, 1, 124), 4); // 29 February 2024: Thursday
     EXPECT_EQ(firstWeekday(monthOf(2026, 2)), 0);
     for (int year = 1800; year <= 2400; ++year)
         for (int month = 1; month <= 12; ++month)
             for (int day : {1, 15, 28}) {
                 // 1970-01-01 was a Thursday (4).
                 long weekday = ((daysFromCivil(year, month, day) + 4) % 7 + 7) % 7;
-                ASSERT_EQ(weekdayOf(day, month - 1, year - 1900), weekday) << year << "-" << month << "-" << day;
+                ASSERT_EQ(weekdayOf(day, month - 1, year - 1900), weekday)
+                    << year << "-" << month << "-" << day;
             }
 }
 
@@ -97,20 +95,19 @@ TEST(CalendarGrid, FillsSixWeeksFromSundayOrFromMonday)
     struct Case {
         int year, month, day;
         bool mondayFirst;
-        int firstCell;  // cell of day 1
+        int firstCell; // cell of day 1
         int days;
     };
     const Case cases[] = {
-        {2026, 12, 1, false, 2, 31},  // "31" at cell 32
-        {2026, 12, 1, true, 1, 31},
-        {2026, 2, 14, false, 0, 28},  // fills cells 0 to 27 exactly
-        {2026, 2, 14, true, 6, 28},   // "1" in the last column, "28" at cell 33
-        {2026, 3, 31, true, 6, 31},   // needs the sixth row: "31" at cell 36
-        {2024, 2, 29, false, 4, 29},
-        {2100, 2, 1, true, 0, 28},
+        {2026, 12, 1, false, 2, 31},                              // "31" at cell 32
+        {2026, 12, 1, true, 1, 31},  {2026, 2, 14, false, 0, 28}, // fills cells 0 to 27 exactly
+        {2026, 2, 14, true, 6, 28},                               // "1" in the last column, "28" at cell 33
+        {2026, 3, 31, true, 6, 31},                               // needs the sixth row: "31" at cell 36
+        {2024, 2, 29, false, 4, 29}, {2100, 2, 1, true, 0, 28},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + (c.mondayFirst ? " Monday" : " Sunday"));
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) +
+                     (c.mondayFirst ? " Monday" : " Sunday"));
         ContentPacks packs;
         setFakeTime(c.year, c.month, c.day, 12, 0, 0);
         int32_t grid[42];
@@ -157,7 +154,7 @@ TEST(CalendarPage, BuildsBackgroundHeaderTitleCellsAndHighlight)
         EXPECT_EQ(holder.animator.animations[0].callback, &updateCalendarPage);
         EXPECT_EQ(holder.animator.animations[0].axis, c.axis);
 
-        ASSERT_EQ(holder.children.size(), 1u);  // the first frame built the page
+        ASSERT_EQ(holder.children.size(), 1u); // the first frame built the page
         const SceneNode& page = scene.newestPage();
         EXPECT_EQ(page.animator.animations.at(0).callback, &expireCalendarPage);
         EXPECT_EQ(page.animator.animations.at(0).axis, 3);
@@ -170,11 +167,11 @@ TEST(CalendarPage, BuildsBackgroundHeaderTitleCellsAndHighlight)
         EXPECT_EQ(page.children[1]->transform.translation[1], 16.0);
 
         std::vector<PageCell> cells = cellsOf(page);
-        int today = c.firstCell + 2;  // the 3rd
+        int today = c.firstCell + 2; // the 3rd
         size_t n = 0;
         for (int i = 0; i < 42; ++i) {
             double x = 8.0 * (i % 7 - 5), y = -8.0 * (i / 7);
-            if (i == today) {  // the highlight comes first, so the number lies on top of it
+            if (i == today) { // the highlight comes first, so the number lies on top of it
                 EXPECT_EQ(cells[n].entry, "sel");
                 EXPECT_EQ(cells[n].x, x);
                 EXPECT_EQ(cells[n].y, y);
@@ -188,7 +185,7 @@ TEST(CalendarPage, BuildsBackgroundHeaderTitleCellsAndHighlight)
             ++n;
         }
 
-        drawFrame(*scene.calendar, 1000);  // same day: nothing rebuilt
+        drawFrame(*scene.calendar, 1000); // same day: nothing rebuilt
         EXPECT_EQ(scene.holder().children.size(), 1u);
     }
 }
@@ -205,19 +202,19 @@ TEST(CalendarPage, MidnightAndAMonthChangeBuildTheNewPageInTheNextFrame)
     drawFrame(*scene.calendar, 1000);
     ASSERT_EQ(scene.holder().children.size(), 2u);
     EXPECT_EQ(scene.holder().children[0], november);
-    EXPECT_TRUE(november->killRequested);  // the old page goes in the same frame
+    EXPECT_TRUE(november->killRequested); // the old page goes in the same frame
     const SceneNode& december = scene.newestPage();
     EXPECT_FALSE(december.killRequested);
     EXPECT_EQ(entryOf(*december.children[0]), "day_rus");
     EXPECT_EQ(entryOf(*december.children[1]), "m12");
     std::vector<PageCell> cells = cellsOf(december);
-    EXPECT_EQ(cells[1].entry, "sel");  // 1 December 2026 is in the second Monday-first column
+    EXPECT_EQ(cells[1].entry, "sel"); // 1 December 2026 is in the second Monday-first column
     EXPECT_EQ(cells[2].entry, "1");
     EXPECT_EQ(appState.lastCalendarDay, 1);
 
     for (uint32_t ticks = 1016; ticks < 1100; ticks += 16)
         drawFrame(*scene.calendar, ticks);
-    ASSERT_EQ(scene.holder().children.size(), 1u);  // the old page was taken down
+    ASSERT_EQ(scene.holder().children.size(), 1u); // the old page was taken down
     EXPECT_EQ(entryOf(*scene.newestPage().children[1]), "m12");
 
     // The next midnight moves the highlight within the month.

@@ -20,7 +20,8 @@ struct ClockScene : ContentPacks {
     SceneNode* slot(int32_t kind) const
     {
         for (SceneNode* child : clock->children)
-            if (!child->animator.animations.empty() && child->animator.animations[0].callback == &updateDigitSlot &&
+            if (!child->animator.animations.empty() &&
+                child->animator.animations[0].callback == &updateDigitSlot &&
                 child->animator.animations[0].axis == kind)
                 return child;
         return nullptr;
@@ -47,7 +48,7 @@ double handAngle(const SceneNode& hand)
     return hand.animator.transform.rotation[2];
 }
 
-}  // namespace
+} // namespace
 
 TEST(AnalogClock, BuildsTheDialAndThreeTurningHands)
 {
@@ -84,12 +85,13 @@ TEST(AnalogClock, HandAnglesFollowTheTime)
     };
     const Case cases[] = {
         {3, 30, 15, -105.0, -180.0, -90.0},
-        {15, 0, 0, -450.0, 0.0, 0.0},     // not reduced to 12 hours: the same direction as -90
-        {15, 59, 59, -479.0, -354.0, -354.0},  // the hour hand moves one degree per two whole minutes
+        {15, 0, 0, -450.0, 0.0, 0.0},         // not reduced to 12 hours: the same direction as -90
+        {15, 59, 59, -479.0, -354.0, -354.0}, // the hour hand moves one degree per two whole minutes
         {0, 1, 0, 0.0, -6.0, 0.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" + std::to_string(c.second));
+        SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" +
+                     std::to_string(c.second));
         ClockScene scene(buildAnalogClock, 0, c.hour, c.minute, c.second);
         ASSERT_EQ(scene.clock->children.size(), 4u);
         EXPECT_EQ(handAngle(*scene.clock->children[1]), c.secondAngle);
@@ -116,7 +118,7 @@ TEST(DigitalClock, BuildsTheBackingAndTheSlotsOfEachReading)
     const Case cases[] = {
         {0, "podlozka_am", -10.0 - 5.186, {8, 6, 7, 5, 3, 4}},
         {1, "podlozka", -10.0, {1, 2, 5, 3, 4}},
-        {7, "podlozka", -10.0, {1, 2, 5, 3, 4}},  // any axis but 0 reads 24 hours
+        {7, "podlozka", -10.0, {1, 2, 5, 3, 4}}, // any axis but 0 reads 24 hours
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("axis " + std::to_string(c.axis));
@@ -136,12 +138,26 @@ TEST(DigitalClock, BuildsTheBackingAndTheSlotsOfEachReading)
             EXPECT_EQ(slot.animator.animations[0].axis, c.kinds[i]);
             double x = slot.transform.translation[0];
             switch (c.kinds[i]) {
-            case 8: EXPECT_EQ(x, 11.432); break;
-            case 1: case 6: EXPECT_EQ(x, -6.483); break;
-            case 2: case 7: EXPECT_EQ(x, -2.498); break;
-            case 5: EXPECT_EQ(x, 0.0); break;
-            case 3: EXPECT_EQ(x, 2.523); break;
-            case 4: EXPECT_EQ(x, 6.466); break;
+            case 8:
+                EXPECT_EQ(x, 11.432);
+                break;
+            case 1:
+            case 6:
+                EXPECT_EQ(x, -6.483);
+                break;
+            case 2:
+            case 7:
+                EXPECT_EQ(x, -2.498);
+                break;
+            case 5:
+                EXPECT_EQ(x, 0.0);
+                break;
+            case 3:
+                EXPECT_EQ(x, 2.523);
+                break;
+            case 4:
+                EXPECT_EQ(x, 6.466);
+                break;
             }
             // Each slot built its digit in the frame the face was built.
             ASSERT_EQ(slot.children.size(), 1u);
@@ -154,25 +170,20 @@ TEST(DigitalClock, BuildsTheBackingAndTheSlotsOfEachReading)
 TEST(DigitalClock, ReadingsOfBothFaces)
 {
     struct Case {
-        int32_t axis;  // 0: 12-hour, 1: 24-hour
+        int32_t axis; // 0: 12-hour, 1: 24-hour
         int hour, minute;
         const char* hourTens;
         const char* hourUnits;
         const char* minuteTens;
         const char* minuteUnits;
-        const char* sign;  // 12-hour only
+        const char* sign; // 12-hour only
     };
     const Case cases[] = {
-        {1, 0, 5, "0", "0", "0", "5", nullptr},
-        {1, 9, 7, "", "9", "0", "7", nullptr},
-        {1, 10, 0, "1", "0", "0", "0", nullptr},
-        {1, 23, 59, "2", "3", "5", "9", nullptr},
-        {0, 0, 30, "1", "2", "3", "0", "am"},
-        {0, 9, 7, "", "9", "0", "7", "am"},
-        {0, 11, 45, "1", "1", "4", "5", "am"},
-        {0, 12, 0, "1", "2", "0", "0", "pm"},
-        {0, 13, 5, "", "1", "0", "5", "pm"},
-        {0, 23, 59, "1", "1", "5", "9", "pm"},
+        {1, 0, 5, "0", "0", "0", "5", nullptr},  {1, 9, 7, "", "9", "0", "7", nullptr},
+        {1, 10, 0, "1", "0", "0", "0", nullptr}, {1, 23, 59, "2", "3", "5", "9", nullptr},
+        {0, 0, 30, "1", "2", "3", "0", "am"},    {0, 9, 7, "", "9", "0", "7", "am"},
+        {0, 11, 45, "1", "1", "4", "5", "am"},   {0, 12, 0, "1", "2", "0", "0", "pm"},
+        {0, 13, 5, "", "1", "0", "5", "pm"},     {0, 23, 59, "1", "1", "5", "9", "pm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.axis ? "24-hour " : "12-hour ") + std::to_string(c.hour) + ":" +
@@ -190,7 +201,8 @@ TEST(DigitalClock, ReadingsOfBothFaces)
 
         // Every digit carries the field it compares and the value it was built for.
         const int32_t kinds[] = {twelve ? kSlotHourTens12 : kSlotHourTens24,
-                                 twelve ? kSlotHourUnits12 : kSlotHourUnits24, kSlotMinuteTens, kSlotMinuteUnits};
+                                 twelve ? kSlotHourUnits12 : kSlotHourUnits24, kSlotMinuteTens,
+                                 kSlotMinuteUnits};
         const int32_t expectedAxis[] = {1, twelve ? 1 : 2, 3, 4};
         const int32_t expectedTag[] = {c.hour, c.hour, c.minute, c.minute};
         for (int i = 0; i < 4; ++i) {
@@ -213,12 +225,12 @@ TEST(DigitalClock, TheColonShowsDuringOddSeconds)
     EXPECT_EQ(scene.shown(kSlotColon), "");
     SceneNode* colon = scene.slot(kSlotColon);
     ASSERT_EQ(colon->children.size(), 2u);
-    EXPECT_TRUE(colon->children[0]->killRequested);  // the stale dot went in the same frame
+    EXPECT_TRUE(colon->children[0]->killRequested); // the stale dot went in the same frame
     EXPECT_TRUE(colon->children[1]->animator.animations.at(0).tag == 2);
     setFakeTime(2026, 12, 1, 10, 0, 3);
     drawFrame(*scene.clock, 2000);
     EXPECT_EQ(scene.shown(kSlotColon), "dot");
-    EXPECT_EQ(colon->children.size(), 2u);  // the dead dot was deleted, the blank one is dying
+    EXPECT_EQ(colon->children.size(), 2u); // the dead dot was deleted, the blank one is dying
 }
 
 TEST(DigitalClock, AMinuteChangeRebuildsBothMinuteSlotsAndNoHourSlot)
@@ -239,7 +251,7 @@ TEST(DigitalClock, AMinuteChangeRebuildsBothMinuteSlotsAndNoHourSlot)
         ASSERT_EQ(slot->children.size(), 1u) << kind;
         EXPECT_FALSE(slot->children[0]->killRequested);
     }
-    drawFrame(*scene.clock, 1016);  // the stale digits are deleted
+    drawFrame(*scene.clock, 1016); // the stale digits are deleted
     EXPECT_EQ(scene.slot(kSlotMinuteTens)->children.size(), 1u);
     EXPECT_EQ(scene.slot(kSlotMinuteUnits)->children.size(), 1u);
 }

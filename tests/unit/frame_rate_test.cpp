@@ -33,12 +33,12 @@ struct FrameRateScene : ContentPacks {
 
 using Digits = std::map<double, std::string>;
 
-}  // namespace
+} // namespace
 
 TEST(FrameRate, ShowsTheMeanRateOfEachFiveSecondWindow)
 {
     struct Case {
-        int frames;  // in the window, the read-out frame included
+        int frames; // in the window, the read-out frame included
         Digits shown;
     };
     const Case cases[] = {
@@ -55,8 +55,8 @@ TEST(FrameRate, ShowsTheMeanRateOfEachFiveSecondWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames");
         FrameRateScene scene;
-        EXPECT_TRUE(scene.frame(0).empty());  // elapsed 0: counted, no read-out
-        EXPECT_EQ(scene.frame(1), (Digits{{3.3, "0"}}));  // the first read-out has seen two frames
+        EXPECT_TRUE(scene.frame(0).empty());             // elapsed 0: counted, no read-out
+        EXPECT_EQ(scene.frame(1), (Digits{{3.3, "0"}})); // the first read-out has seen two frames
         EXPECT_EQ(appState.frameCount, 0);
         // The window: the next read-out is due once elapsed is back above 0, at 5001 ms.
         for (int k = 1; k < c.frames; ++k) {
@@ -83,7 +83,7 @@ TEST(FrameRate, DigitsCarryTheirHookAndRemoveThemselvesAfterFiveSeconds)
     EXPECT_EQ(digit->animator.animations[0].p1, 5000.0);
     EXPECT_TRUE(digit->animator.animations[0].endless);
 
-    scene.frame(5001);  // the digit's elapsed is exactly 5000: it stays; the next read-out comes
+    scene.frame(5001); // the digit's elapsed is exactly 5000: it stays; the next read-out comes
     EXPECT_FALSE(digit->killRequested);
     EXPECT_EQ(scene.readout->children.size(), 2u);
     scene.frame(5002);
@@ -96,10 +96,10 @@ TEST(FrameRate, ASlowFrameMakesOneReadOutAndThenOnePerFrameUntilPaid)
 {
     FrameRateScene scene;
     scene.frame(0);
-    scene.frame(1);                                     // elapsed 1 - 5000 = -4999
-    EXPECT_EQ(scene.frame(12001), (Digits{{3.3, "0"}}));  // elapsed 7001: one read-out, not two
+    scene.frame(1);                                      // elapsed 1 - 5000 = -4999
+    EXPECT_EQ(scene.frame(12001), (Digits{{3.3, "0"}})); // elapsed 7001: one read-out, not two
     EXPECT_EQ(scene.readout->animator.animations[0].elapsed, 2001.0);
-    EXPECT_EQ(scene.frame(12002), (Digits{{3.3, "0"}}));  // counting just this frame
+    EXPECT_EQ(scene.frame(12002), (Digits{{3.3, "0"}})); // counting just this frame
     EXPECT_EQ(scene.readout->animator.animations[0].elapsed, -2998.0);
     EXPECT_TRUE(scene.frame(12003).empty());
     EXPECT_EQ(appState.frameCount, 1);

@@ -20,8 +20,8 @@ struct LeafScene : ContentPacks {
     explicit LeafScene(unsigned seed)
     {
         std::srand(seed);
-        for (const char* name : {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32",
-                                 "list33"})
+        for (const char* name :
+             {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
             addName(appState.leafNames, name);
         spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
     }
@@ -43,7 +43,7 @@ bool isPhaseStep(double value, int steps)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ShuffleBag, DrawTakesTheRandomIndexAndKeepsTheOrderOfTheRest)
 {
@@ -64,7 +64,7 @@ TEST(ShuffleBag, DrawTakesTheRandomIndexAndKeepsTheOrderOfTheRest)
                 rest.push_back(i);
         EXPECT_EQ(bag.values, rest);
     }
-    EXPECT_EQ(indexesSeen.size(), 6u);  // every position of the bag was taken from at least once
+    EXPECT_EQ(indexesSeen.size(), 6u); // every position of the bag was taken from at least once
 }
 
 TEST(NameList, PickNameTakesTheRandomIndexAndKeepsTheList)
@@ -91,7 +91,7 @@ TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
     uint32_t ticks = 0;
     drawFrame(*scene.spawner, ticks);
     for (int i = 0; i < 400; ++i) {
-        ticks += 600;  // always owes a leaf
+        ticks += 600; // always owes a leaf
         drawFrame(*scene.spawner, ticks);
         ASSERT_EQ(scene.spawner->children.size(), 1u);
         const SceneNode& leaf = *scene.spawner->children.back();
@@ -112,7 +112,7 @@ TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
         for (const Animation& animation : a) {
             EXPECT_TRUE(animation.endless);
             EXPECT_TRUE(animation.running);
-            EXPECT_EQ(animation.elapsed, 0.0);  // made and drawn in this frame: dt 0
+            EXPECT_EQ(animation.elapsed, 0.0); // made and drawn in this frame: dt 0
         }
         EXPECT_EQ(a[0].callback, &killAfter);
         EXPECT_EQ(a[0].p1, 35000.0);
@@ -150,7 +150,7 @@ TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
             EXPECT_TRUE(isPhaseStep(sway.p3, 100)) << sway.p3;
             swayAmplitudes.insert(sway.p1);
         }
-        destroyTree(scene.spawner->children[0]);  // one leaf at a time
+        destroyTree(scene.spawner->children[0]); // one leaf at a time
         scene.spawner->children.clear();
     }
     // The draws cover their ranges, not only a corner of them.
@@ -187,7 +187,7 @@ TEST(SpawnLeaf, EachCycleOfSixUsesEveryRowAndColumnOnce)
         EXPECT_TRUE(appState.leafBagZ.values.empty());
         pairings.insert(pairing);
     }
-    EXPECT_GT(pairings.size(), 1u);  // the order is drawn anew every cycle
+    EXPECT_GT(pairings.size(), 1u); // the order is drawn anew every cycle
 }
 
 // A leaf is owed whenever the spawner's elapsed time is above zero after the frame's dt; each
@@ -200,11 +200,11 @@ TEST(SpawnLeaf, PaysItsDebtOneLeafPerFrame)
     std::swap(spawner, scene.spawner);
     destroyTree(spawner);
 
-    drawFrame(*scene.spawner, 1000);  // elapsed exactly 0
+    drawFrame(*scene.spawner, 1000); // elapsed exactly 0
     EXPECT_TRUE(scene.spawner->children.empty());
     EXPECT_EQ(scene.spawnerAnimation().elapsed, 0.0);
 
-    drawFrame(*scene.spawner, 3000);  // one frame of 2000 ms
+    drawFrame(*scene.spawner, 3000); // one frame of 2000 ms
     EXPECT_EQ(scene.spawner->children.size(), 1u);
     double elapsed = scene.spawnerAnimation().elapsed;
     EXPECT_GE(elapsed, 2000.0 - 599.0);
@@ -221,9 +221,9 @@ TEST(SpawnLeaf, PaysItsDebtOneLeafPerFrame)
         EXPECT_LE(elapsed + 1.0 - now, 599.0);
         elapsed = now;
     }
-    EXPECT_GE(leaves, 4u);  // 2000 ms pays for four or five leaves of 500-599 ms
+    EXPECT_GE(leaves, 4u); // 2000 ms pays for four or five leaves of 500-599 ms
     EXPECT_LE(leaves, 5u);
-    drawFrame(*scene.spawner, ++ticks);  // debt paid: nothing more this frame
+    drawFrame(*scene.spawner, ++ticks); // debt paid: nothing more this frame
     EXPECT_EQ(scene.spawner->children.size(), leaves);
 }
 
@@ -260,7 +260,7 @@ TEST(SpawnLeaf, AboutSixtyFourLeavesAreAliveInSteadyState)
     uint32_t ticks = 0;
     double aliveSum = 0.0;
     int samples = 0;
-    for (int frame = 0; frame < 2400; ++frame) {  // 120 s at 20 frames per second
+    for (int frame = 0; frame < 2400; ++frame) { // 120 s at 20 frames per second
         ticks += 50;
         drawFrame(root, ticks);
         if (ticks > 60000) {
