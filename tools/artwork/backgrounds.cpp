@@ -373,6 +373,29 @@ void paintCanopy(Scene& s, const Ridge& r, double u0, double u1, double height, 
     }
 }
 
+// A wooded hillside: small dabs of foliage over the whole slope under a ridge, lit at the crest
+// and sinking into shade and mist toward the foot.
+void paintWoodedSlope(Scene& s, const Ridge& r, double depth, const Foliage& f, double haze, double dab,
+                      double mistToFoot)
+{
+    int dabs = int(kUnitsW * depth / (dab * dab) * 0.9);
+    for (int i = 0; i < dabs; ++i) {
+        double u = uniform(s.rng, -1, kUnitsW + 1);
+        double t = std::pow(uniform(s.rng), 1.4);  // more dabs near the crest
+        double v = r.at(u) + t * depth - dab * 0.3;
+        double light = 1.05 - 0.55 * t + uniform(s.rng, -0.12, 0.12);
+        Colour c = mix(shade(pickColour(s, f), light), s.haze, std::min(1.0, haze + mistToFoot * t));
+        double rad = dab * uniform(s.rng, 0.6, 1.2);
+        cairo_save(s.cr);
+        cairo_translate(s.cr, u, v);
+        cairo_scale(s.cr, rad, rad * 0.85);
+        cairo_arc(s.cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(s.cr);
+        setColour(s.cr, c, uniform(s.rng, 0.5, 0.85));
+        cairo_fill(s.cr);
+    }
+}
+
 void paintConifer(Scene& s, double u, double vBase, double height, const Colour& c, double haze)
 {
     Colour base = mix(c, s.haze, haze);
@@ -538,8 +561,9 @@ cairo_surface_t* paintGoldenEvening()
              52);
     paintGlow(s, s.sunU, s.sunV, 70, rgb(0xFFB35C), 0.55);
     paintClouds(s, 22, 6, 30, rgb(0xFFC48A), rgb(0x8A6A9A), 0.85, 5.0);
-    paintSun(s, 3.2, rgb(0xFFE9A8));
-    paintGlow(s, s.sunU, s.sunV, 26, rgb(0xFFF0C0), 0.5);
+    paintSun(s, 3.4, rgb(0xFFE9A8));
+    paintGlow(s, s.sunU, s.sunV, 26, rgb(0xFFF0C0), 0.55);
+    paintGlow(s, s.sunU, s.sunV, 9, rgb(0xFFFFF0), 0.6);
 
     Ridge far = makeRidge(40, 8, 0.045, 11, 5, 0.25);
     paintLand(s, far, rgb(0xB99AB0), rgb(0xD8B4A4), 14, 0.3);
@@ -548,6 +572,7 @@ cairo_surface_t* paintGoldenEvening()
     Ridge mid = makeRidge(47, 6, 0.07, 12);
     paintLand(s, mid, rgb(0x9E6A62), rgb(0xB8846A), 12, 0.6);
     Foliage distant{{rgb(0xC2703E), rgb(0xD39A4F), rgb(0xA5563F), rgb(0x8E7A4A), rgb(0xE0B060)}};
+    paintWoodedSlope(s, mid, 9, distant, 0.42, 0.45, 0.35);
     paintCanopy(s, mid, -2, kUnitsW + 2, 2.2, distant, 0.4, 41);
     paintMist(s, 51, 4, rgb(0xFFD2A0), 0.5);
 
@@ -555,6 +580,7 @@ cairo_surface_t* paintGoldenEvening()
     paintLand(s, near, rgb(0x8C5A34), rgb(0x6A3F22), 10, 0.8);
     Foliage autumn{{rgb(0xE07A1F), rgb(0xC8471E), rgb(0xF2B233), rgb(0x9E2A1E), rgb(0xD99A3A), rgb(0x7D8A2E),
                     rgb(0xF5C95A)}};
+    paintWoodedSlope(s, near, 7, autumn, 0.12, 0.38, 0.0);
     paintForest(s, near, -2, 60, 1.6, 5.5, autumn, 0.12, rgb(0x3A2418), 0.1, rgb(0x2F4A34));
     paintForest(s, near, 132, kUnitsW + 2, 1.6, 5.5, autumn, 0.12, rgb(0x3A2418), 0.1, rgb(0x2F4A34));
     paintCanopy(s, near, -2, kUnitsW + 2, 3.2, autumn, 0.2, 42);
@@ -594,6 +620,7 @@ cairo_surface_t* paintMistyLake()
     Ridge mid = makeRidge(43, 3.5, 0.06, 22);
     paintLand(s, mid, rgb(0x8E8F8A), rgb(0xA8A294), 6, 0.4);
     Foliage distant{{rgb(0xC99A52), rgb(0xB57A4A), rgb(0x9C8F5A), rgb(0xD6B66A), rgb(0x7E7E5E)}};
+    paintWoodedSlope(s, mid, 5, distant, 0.5, 0.35, 0.3);
     paintCanopy(s, mid, -2, kUnitsW + 2, 2.0, distant, 0.45, 43);
     paintMist(s, 45.5, 3, rgb(0xF2EADC), 0.6);
 
@@ -674,6 +701,7 @@ cairo_surface_t* paintCrimsonDusk()
     Ridge mid = makeRidge(48, 5, 0.06, 32);
     paintLand(s, mid, rgb(0x6A2E44), rgb(0x5A2438), 12, 0.6);
     Foliage dusky{{rgb(0xA8322E), rgb(0x8A2430), rgb(0xC8503A), rgb(0x6A2A3A), rgb(0xD8783E)}};
+    paintWoodedSlope(s, mid, 8, dusky, 0.35, 0.45, 0.3);
     paintCanopy(s, mid, -2, kUnitsW + 2, 2.6, dusky, 0.35, 45);
     paintMist(s, 52, 3.5, rgb(0xF0967A), 0.4);
 

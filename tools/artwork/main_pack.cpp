@@ -2,6 +2,7 @@
 #include "artwork.h"
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -77,11 +78,21 @@ std::vector<unsigned char> leafModel(const std::string& texture, double cup, dou
 std::vector<PackEntrySource> buildMainPack()
 {
     std::vector<PackEntrySource> pack;
+    // The backgrounds are the bulk of the work; each is painted from its own seed on its own
+    // thread, so the result does not depend on the order in which they finish.
+    std::vector<unsigned char> pictures[3];
+    std::vector<std::thread> painters;
+    for (int i = 0; i < 3; ++i)
+        painters.emplace_back([i, &pictures]() {
+            cairo_surface_t* picture = paintBackground(i + 1);
+            pictures[i] = encodePng(picture);
+            cairo_surface_destroy(picture);
+        });
+    for (std::thread& painter : painters)
+        painter.join();
     for (int i = 1; i <= 3; ++i) {
         std::string name = "fon" + std::to_string(i);
-        cairo_surface_t* picture = paintBackground(i);
-        addEntry(pack, name + ".png", encodePng(picture));
-        cairo_surface_destroy(picture);
+        addEntry(pack, name + ".png", std::move(pictures[i - 1]));
         addEntry(pack, name, backgroundModel(name + ".png"));
     }
     // Shapes: 1 maple, 2 oak, 3 linden; colourings: 1 green-gold, 2 amber, 3 crimson.
