@@ -31,14 +31,20 @@ bool handleEvent(const SDL_Event& event, bool& quitting)
 bool renderFrame()
 {
     appState.currentTicks = SDL_GetTicks();
+    // Once XScreenSaver has destroyed the host window there are no pixels left to draw on, and
+    // Mesa's software driver stalls on a clear or swap of the vanished drawable. The frames that
+    // take the killed scene down then only traverse it: killed nodes draw no meshes.
+    bool onScreen = !hostWindowGone();
     updateAll(appState.dynamicTextures, appState.currentTicks);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (onScreen)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -100.0f);
     drawNode(*appState.sceneRoot);
     drawNode(*appState.overlayRoot);
     drawTransparent();
-    SDL_GL_SwapBuffers();
+    if (onScreen)
+        SDL_GL_SwapBuffers();
     return true;
 }
 
