@@ -585,6 +585,7 @@ cairo_surface_t* paintGoldenEvening()
     paintForest(s, near, 132, kUnitsW + 2, 1.6, 5.5, autumn, 0.12, rgb(0x3A2418), 0.1, rgb(0x2F4A34));
     paintCanopy(s, near, -2, kUnitsW + 2, 3.2, autumn, 0.2, 42);
     paintForest(s, near, 60, 132, 6.5, 4.5, autumn, 0.15, rgb(0x3A2418), 0.0, rgb(0x2F4A34));
+    paintCanopy(s, near, -2, kUnitsW + 2, 1.6, autumn, 0.1, 52);
     paintMist(s, 60, 3, rgb(0xFFD7A6), 0.25);
 
     // Meadow sloping toward the viewer, lit gold, with a path of light.
@@ -630,23 +631,34 @@ cairo_surface_t* paintMistyLake()
     Foliage shoreTrees{{rgb(0xF2C23A), rgb(0xE8A82E), rgb(0xD8662A), rgb(0xB8401E), rgb(0xF6D66A),
                         rgb(0x9A9A3A), rgb(0xE88A2A)}};
     paintCanopy(s, shore, -2, kUnitsW + 2, 4.5, shoreTrees, 0.2, 44);
-    paintForest(s, shore, -2, kUnitsW + 2, 5.0, 6.0, shoreTrees, 0.18, rgb(0x3A3028), 0.3, rgb(0x34493E));
-    // Birches: white trunks with dark marks and small golden crowns, a few in front.
-    for (int i = 0; i < 18; ++i) {
-        double u = uniform(s.rng, 20, 165);
-        double h = uniform(s.rng, 8, 12);
-        double v = shore.at(u) + 0.6;
-        paintTrunk(s, u, v, h * 0.9, 0.4, rgb(0xEDE6DA), uniform(s.rng, -0.4, 0.4));
-        for (int k = 0; k < 6; ++k) {
-            double mv = v - uniform(s.rng, 0.5, h * 0.8);
-            cairo_rectangle(s.cr, u - 0.2, mv, 0.4, 0.08);
-            setColour(s.cr, rgb(0x2A2420), 0.8);
-            cairo_fill(s.cr);
+    paintForest(s, shore, -2, kUnitsW + 2, 4.2, 6.0, shoreTrees, 0.18, rgb(0x3A3028), 0.3, rgb(0x34493E));
+    paintCanopy(s, shore, -2, kUnitsW + 2, 2.2, shoreTrees, 0.15, 54);
+    // Birches in a few groves: slender white trunks with dark marks, narrow golden crowns of
+    // small dabs hanging from the upper trunk, and young trees among the old.
+    Foliage birch{{rgb(0xF6D54A), rgb(0xEEC03A), rgb(0xFFE27A), rgb(0xD9A62E), rgb(0xB8B040)}};
+    const double groves[] = {28, 52, 71, 98, 121, 147, 163};
+    for (double grove : groves) {
+        int trees = 2 + int(uniform(s.rng) * 3);
+        for (int i = 0; i < trees; ++i) {
+            double u = grove + uniform(s.rng, -4.5, 4.5);
+            double h = uniform(s.rng, 6, 12.5);
+            double v = shore.at(u) + 0.6;
+            double lean = uniform(s.rng, -0.5, 0.5);
+            paintTrunk(s, u, v, h * 0.92, 0.32 + h * 0.012, rgb(0xEDE6DA), lean);
+            for (int k = 0; k < 7; ++k) {
+                double mv = v - uniform(s.rng, 0.4, h * 0.85);
+                double mu = u + lean * (v - mv) / h;
+                cairo_rectangle(s.cr, mu - 0.17, mv, uniform(s.rng, 0.15, 0.34), 0.07);
+                setColour(s.cr, rgb(0x2A2420), 0.8);
+                cairo_fill(s.cr);
+            }
+            int clumps = 4 + int(h / 3);
+            for (int k = 0; k < clumps; ++k) {
+                double t = uniform(s.rng, 0.45, 1.0);
+                paintCrown(s, u + lean * t + uniform(s.rng, -1.1, 1.1), v - h * t, 1.0, 1.5, birch, 0.1, 45,
+                           0.22);
+            }
         }
-        Foliage birch{{rgb(0xF6D54A), rgb(0xEEC03A), rgb(0xFFE27A), rgb(0xD9A62E), rgb(0xB8B040)}};
-        for (int k = 0; k < 4; ++k)
-            paintCrown(s, u + uniform(s.rng, -1.2, 1.2), v - h * uniform(s.rng, 0.65, 0.95), 1.8, 1.6, birch,
-                       0.1, 60, 0.35);
     }
     paintMist(s, 49.5, 2.2, rgb(0xF4EEE2), 0.45);
     paintReflection(s, 50.5, kUnitsH + 1, rgb(0x8FA3B5));
@@ -728,6 +740,8 @@ cairo_surface_t* paintCrimsonDusk()
     paintCanopy(s, floor, 102, kUnitsW + 2, 3.5, crimson, 0.25, 47);
     paintForest(s, floor, -2, 78, 3.2, 7.0, crimson, 0.15, rgb(0x1E0E14), 0.15, rgb(0x1E2A2A));
     paintForest(s, floor, 104, kUnitsW + 2, 3.2, 7.0, crimson, 0.15, rgb(0x1E0E14), 0.15, rgb(0x1E2A2A));
+    paintCanopy(s, floor, -2, 81, 2.2, crimson, 0.1, 56);
+    paintCanopy(s, floor, 101, kUnitsW + 2, 2.2, crimson, 0.1, 57);
     paintMist(s, 60, 3, rgb(0xF08A6A), 0.25);
     paintGrass(s, 66, 81, 5000, {rgb(0x6A2A2A), rgb(0x8A3A2A), rgb(0x4A1A22), rgb(0xA8583A)});
     paintFallenLeaves(s, 66, 81, 900, crimson);

@@ -1,6 +1,6 @@
 // "utils.pak" (the frame-rate read-out) and "debug.pak" (the spawner's axes marker).
 // The read-out stands at depth 100, about 9.7 pixels per unit on a 1280 x 800 screen; its node
-// sits 5 units in from the left edge, so the label fills x = -4.8 ... -0.2, and the digits,
+// sits 5 units in from the left edge, so the label fills x = -4.1 ... -0.9, and the digits,
 // placed at x = 0.5, 1.9 and 3.3, are 2 units tall and centred on their origin.
 #include "artwork.h"
 
@@ -28,7 +28,7 @@ std::vector<PackEntrySource> buildUtilsPack()
 {
     std::vector<PackEntrySource> pack;
     Sheet label = beginSheet(64, 32, -5.0, -1.6, -0.0, 1.6);
-    drawFittedText(label, "fps", Face::SansBold, 1.95, -2.85, -0.82, 3.8, readoutStyle(label.pixelsPerUnit));
+    drawFittedText(label, "fps", Face::SansBold, 1.7, -2.5, -0.72, 3.2, readoutStyle(label.pixelsPerUnit));
     finishSheet(pack, "fps", label, overlayMaterial());
     for (int d = 0; d <= 9; ++d) {
         Sheet sheet = beginSheet(16, 32, -0.85, -1.7, 0.85, 1.7);
