@@ -171,37 +171,51 @@ void outlinePath(cairo_t* cr, const std::vector<Point>& outline)
     cairo_close_path(cr);
 }
 
-// A vein as a tapering curve from a to b bending through c: a lighter line with a darker groove.
+// A vein as a tapering curve from a to b bending through c: a darker groove just below it and
+// a lighter line on top, each filled as one outline so the overlapping strokes leave no beads.
+void veinOutline(cairo_t* cr, Point pa, Point pc, Point pb, double width, double dx, double dy)
+{
+    const int steps = 16;
+    std::vector<Point> left, right;
+    for (int i = 0; i <= steps; ++i) {
+        double t = double(i) / steps;
+        Point p, d;
+        p.x = (1 - t) * (1 - t) * pa.x + 2 * (1 - t) * t * pc.x + t * t * pb.x + dx;
+        p.y = (1 - t) * (1 - t) * pa.y + 2 * (1 - t) * t * pc.y + t * t * pb.y + dy;
+        d.x = 2 * (1 - t) * (pc.x - pa.x) + 2 * t * (pb.x - pc.x);
+        d.y = 2 * (1 - t) * (pc.y - pa.y) + 2 * t * (pb.y - pc.y);
+        double len = std::max(1e-9, std::hypot(d.x, d.y));
+        double w = width * (1.0 - 0.8 * t) / 2.0;
+        Point l, r;
+        l.x = p.x - d.y / len * w;
+        l.y = p.y + d.x / len * w;
+        r.x = p.x + d.y / len * w;
+        r.y = p.y - d.x / len * w;
+        left.push_back(l);
+        right.push_back(r);
+    }
+    cairo_new_path(cr);
+    cairo_move_to(cr, left[0].x, left[0].y);
+    for (size_t i = 1; i < left.size(); ++i)
+        cairo_line_to(cr, left[i].x, left[i].y);
+    for (size_t i = right.size(); i-- > 0;)
+        cairo_line_to(cr, right[i].x, right[i].y);
+    cairo_close_path(cr);
+}
+
 void paintVein(cairo_t* cr, Point a, Point c, Point b, double width, const Palette& pal, double strength)
 {
     Point pa = toPixel(a.x, a.y), pc = toPixel(c.x, c.y), pb = toPixel(b.x, b.y);
-    const int steps = 12;
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < steps; ++i) {
-            double t0 = double(i) / steps, t1 = double(i + 1) / steps;
-            auto at = [&](double t) {
-                Point p;
-                p.x = (1 - t) * (1 - t) * pa.x + 2 * (1 - t) * t * pc.x + t * t * pb.x;
-                p.y = (1 - t) * (1 - t) * pa.y + 2 * (1 - t) * t * pc.y + t * t * pb.y;
-                return p;
-            };
-            Point p0 = at(t0), p1 = at(t1);
-            double w = width * (1.0 - 0.75 * t0);
-            if (pass == 0) {
-                cairo_move_to(cr, p0.x + 0.8, p0.y + 0.8);
-                cairo_line_to(cr, p1.x + 0.8, p1.y + 0.8);
-                cairo_set_source_rgba(cr, 0.1, 0.04, 0.0, 0.22 * strength);
-                cairo_set_line_width(cr, w * 1.6);
-            } else {
-                cairo_move_to(cr, p0.x, p0.y);
-                cairo_line_to(cr, p1.x, p1.y);
-                setColour(cr, pal.vein, 0.55 * strength * (1.0 - 0.5 * t0));
-                cairo_set_line_width(cr, w);
-            }
-            cairo_stroke(cr);
-        }
-    }
+    veinOutline(cr, pa, pc, pb, width * 1.7, 0.8, 0.8);
+    cairo_set_source_rgba(cr, 0.1, 0.04, 0.0, 0.2 * strength);
+    cairo_fill(cr);
+    veinOutline(cr, pa, pc, pb, width, 0.0, 0.0);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(pa.x, pa.y, pb.x, pb.y);
+    cairo_pattern_add_color_stop_rgba(fade, 0, pal.vein.r, pal.vein.g, pal.vein.b, 0.6 * strength);
+    cairo_pattern_add_color_stop_rgba(fade, 1, pal.vein.r, pal.vein.g, pal.vein.b, 0.25 * strength);
+    cairo_set_source(cr, fade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(fade);
 }
 
 Point pt(double x, double y)
