@@ -1,0 +1,345 @@
+// Frame-rate harness: the whole scene against the ceiling of this machine, side by side in one
+// run, on a 1280 x 800 full-screen display (a private virtual X server when there is none).
+//   scene      the saver's own scene (real packs of the installation tree, calendar, digital
+//              clock and frame-rate read-out all on) drawn by the saver's frame function after a
+//              warm-up that fills the sky with leaves; frames counted for 20 s.
+//   reference  the display opened the same way; each frame only a clear and one full-screen
+//              quad with a 2048 x 1024 texture (the background pictures' size); 20 s.
+//   startup    the real saver executable: from exec to its first frame on the screen, and its
+//              peak resident memory after ten seconds of running.
+// Each side runs in a child process of its own (a fresh display and GL context). Prints
+// METRIC scene_fps, reference_fps, scene_fps_vs_reference, startup_ms, peak_rss_mb.
+// Xlib's Display would clash with the saver's own record of that name.
+#define Display XDisplay
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Display
+
+#include "display/display.h"
+#include "resources/resource_manager.h"
+#include "scene/scene_node.h"
+#include "shell/app_state.h"
+#include "shell/main_loop.h"
+#include "shell/scene_assembly.h"
+#include "shell/settings.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    double seconds = 20.0;        // measured time of each side
+    double sceneWarmup = 15.0;    // before the scene is measured: leaves pile up towards 64
+    double referenceWarmup = 2.0;
+    std::string child;            // "scene" or "reference" in a child process
+    std::string installDir;       // the installation tree with the packs and the executable
+};
+
+std::string selfPath()
+{
+    std::vector<char> buffer(4096);
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
+}
+
+// build*/bench/bench_frame -> build*/sylvara
+std::string defaultInstallDir()
+{
+    std::string self = selfPath();
+    std::string dir = self.substr(0, self.rfind('/'));
+    return dir.substr(0, dir.rfind('/')) + "/sylvara";
+}
+
+Settings everyOverlay()
+{
+    Settings settings = defaultSettings();
+    settings.showCalendar = true;
+    settings.showClock = true;
+    settings.analogClock = false;
+    settings.nearClock = true;
+    settings.showFrameRate = true;
+    return settings;
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void pumpEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+}
+
+// Counts the frames that frame() draws over `seconds` after `warmup`; prints "FPS value".
+template <typename Frame>
+void measure(const Options& options, double warmup, Frame frame)
+{
+    Clock::time_point start = Clock::now();
+    while (secondsSince(start) < warmup) {
+        pumpEvents();
+        frame();
+    }
+    long frames = 0;
+    Clock::time_point measured = Clock::now();
+    while (secondsSince(measured) < options.seconds) {
+        pumpEvents();
+        frame();
+        ++frames;
+    }
+    std::printf("FPS %.2f\n", frames / secondsSince(measured));
+}
+
+int runSceneChild(const Options& options)
+{
+    setBaseDirectory(appState.resourceManager, options.installDir + "/");
+    appState.settings = new Settings(everyOverlay());
+    appState.display = openDisplay(0, 0, 0);
+    SceneAssembly assembly;
+    buildScene(assembly);
+    measure(options, options.sceneWarmup, [] { renderFrame(); });
+    SceneNode& spawner = *appState.sceneRoot->children.at(1)->children.at(0);
+    std::printf("LEAVES %zu\n", spawner.children.size());
+    std::fflush(stdout);
+    _exit(0);  // the measurement is all this process is for
+}
+
+int runReferenceChild(const Options& options)
+{
+    Display* display = openDisplay(0, 0, 0);
+    const int width = 2048, height = 1024;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<unsigned char>(x / 8);
+            p[1] = static_cast<unsigned char>(y / 4);
+            p[2] = static_cast<unsigned char>((x + y) / 12);
+            p[3] = 255;
+        }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+    // The quad the background lies on: 200 units away, a little larger than the view.
+    double halfHeight = -viewEdgeY(*display, -200.0) * 1.05;
+    double halfWidth = -viewEdgeX(*display, -200.0) * 1.05;
+    measure(options, options.referenceWarmup, [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -100.0f);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBegin(GL_QUADS);
+        glTexCoord2d(0.0, 1.0);
+        glVertex3d(-halfWidth, -halfHeight, -100.0);
+        glTexCoord2d(1.0, 1.0);
+        glVertex3d(halfWidth, -halfHeight, -100.0);
+        glTexCoord2d(1.0, 0.0);
+        glVertex3d(halfWidth, halfHeight, -100.0);
+        glTexCoord2d(0.0, 0.0);
+        glVertex3d(-halfWidth, halfHeight, -100.0);
+        glEnd();
+        SDL_GL_SwapBuffers();
+    });
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// Runs this program again as a child of the given kind; returns the value after `key` in its
+// output, or a negative number when it failed.
+double runChild(const Options& options, const std::string& kind, const std::string& key)
+{
+    std::string command = "'" + selfPath() + "' --child " + kind + " --seconds " +
+                          std::to_string(options.seconds) + " --warmup " + std::to_string(options.sceneWarmup) +
+                          " --install '" + options.installDir + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1.0;
+    double value = -1.0;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::fputs(line, stdout);
+        if (std::strncmp(line, key.c_str(), key.size()) == 0 && line[key.size()] == ' ')
+            value = std::atof(line + key.size() + 1);
+    }
+    if (pclose(pipe) != 0)
+        return -1.0;
+    return value;
+}
+
+// Any of a few spots of the screen no longer black: the first frame has been swapped.
+bool screenDrawn(XDisplay* x)
+{
+    Window root = DefaultRootWindow(x);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(x, root, &attributes);
+    const int spots[3][2] = {{attributes.width / 2, attributes.height / 2},
+                             {attributes.width / 4, attributes.height * 3 / 4},
+                             {attributes.width * 3 / 4, attributes.height / 4}};
+    for (const auto& spot : spots) {
+        XImage* image = XGetImage(x, root, spot[0], spot[1], 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            continue;
+        unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        if (pixel != 0)
+            return true;
+    }
+    return false;
+}
+
+long peakResidentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Starts the real saver with every overlay on; measures exec to first frame and its peak RSS.
+bool measureStartup(const Options& options, double& startupMs, double& peakRssMb)
+{
+    char pattern[] = "/tmp/sylvara-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        return false;
+    std::string temp = pattern;
+    std::string key = temp + "/registry/Software/Tavrix/Sylvara/Settings";
+    std::string config = temp + "/config";
+    std::system(("mkdir -p '" + key + "' '" + config + "'").c_str());
+    writeText(key + "/Path", options.installDir + "/");
+    SettingsFile file;
+    file.settings = everyOverlay();
+    std::vector<unsigned char> bytes = encodeSettingsFile(file);
+    writeText(config + "/Tavrix_Sylvara_cfg", std::string(bytes.begin(), bytes.end()));
+
+    XDisplay* x = XOpenDisplay(nullptr);
+    if (!x)
+        return false;
+    while (screenDrawn(x))  // a black screen to start from
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    std::string saver = options.installDir + "/Sylvara";
+    Clock::time_point start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SYLVARA_REGISTRY_ROOT", (temp + "/registry").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        execl(saver.c_str(), saver.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool drawn = false;
+    while (!drawn && secondsSince(start) < 30.0) {
+        drawn = screenDrawn(x);
+        if (!drawn)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    startupMs = secondsSince(start) * 1000.0;
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    peakRssMb = peakResidentKilobytes(pid) / 1024.0;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    XCloseDisplay(x);
+    std::system(("rm -rf '" + temp + "'").c_str());
+    return drawn && peakRssMb > 0.0;
+}
+
+bool displayUsable()
+{
+    if (!std::getenv("DISPLAY"))
+        return false;
+    XDisplay* x = XOpenDisplay(nullptr);
+    if (!x)
+        return false;
+    XCloseDisplay(x);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    options.installDir = defaultInstallDir();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string name = argv[i];
+        if (name == "--seconds")
+            options.seconds = std::atof(argv[i + 1]);
+        else if (name == "--warmup")
+            options.sceneWarmup = std::atof(argv[i + 1]);
+        else if (name == "--child")
+            options.child = argv[i + 1];
+        else if (name == "--install")
+            options.installDir = argv[i + 1];
+    }
+    if (options.child == "scene")
+        return runSceneChild(options);
+    if (options.child == "reference")
+        return runReferenceChild(options);
+
+    if (!displayUsable()) {
+        if (std::getenv("SYLVARA_BENCH_OWN_SERVER")) {
+            std::fprintf(stderr, "bench_frame: cannot open the virtual X server\n");
+            return 1;
+        }
+        // A private virtual server at the size the figures are quoted for.
+        setenv("SYLVARA_BENCH_OWN_SERVER", "1", 1);
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                   const_cast<char*>("-s"),
+                                   const_cast<char*>("-screen 0 1280x800x24 -nolisten tcp")};
+        std::string self = selfPath();
+        args.push_back(const_cast<char*>(self.c_str()));
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::fprintf(stderr, "bench_frame: no display and no xvfb-run\n");
+        return 1;
+    }
+    if (access((options.installDir + "/main.pak").c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "bench_frame: no packs in %s (build the target sylvara_packs)\n",
+                     options.installDir.c_str());
+        return 1;
+    }
+
+    double reference = runChild(options, "reference", "FPS");
+    double scene = runChild(options, "scene", "FPS");
+    double startupMs = -1.0, peakRssMb = -1.0;
+    bool started = measureStartup(options, startupMs, peakRssMb);
+    if (reference <= 0.0 || scene <= 0.0 || !started) {
+        std::fprintf(stderr, "bench_frame: a measurement failed\n");
+        return 1;
+    }
+    std::printf("METRIC scene_fps %.1f\n", scene);
+    std::printf("METRIC reference_fps %.1f\n", reference);
+    std::printf("METRIC scene_fps_vs_reference %.3f\n", scene / reference);
+    std::printf("METRIC startup_ms %.0f\n", startupMs);
+    std::printf("METRIC peak_rss_mb %.1f\n", peakRssMb);
+    return 0;
+}
