@@ -1,14 +1,14 @@
 // Frame-rate harness: the whole scene against the ceiling of this machine, side by side in one
 // run, on a 1280 x 800 full-screen display (a private virtual X server when there is none).
 //   scene      the saver's own scene (real packs of the installation tree, calendar, digital
-//              clock and frame-rate read-out all on) drawn by the saver's frame function after a
-//              warm-up that fills the sky with leaves; frames counted for 20 s.
-//   reference  the display opened the same way; each frame only a clear and one full-screen
-//              quad with a 2048 x 1024 texture (the background pictures' size); 20 s.
+//              clock and frame-rate read-out all on) drawn by the saver's frame function, after a
+//              warm-up that fills the sky with leaves; 20 s of frames.
+//   reference  on the same display, opened the same way: each frame only a clear and one
+//              full-screen quad with a 2048 x 1024 texture (the background pictures' size); 20 s.
+//              The two take turns in one-second slices, so a changing machine load hits both.
 //   startup    the real saver executable: from exec to its first frame on the screen, and its
 //              peak resident memory after ten seconds of running.
-// Each side runs in a child process of its own (a fresh display and GL context). Prints
-// METRIC scene_fps, reference_fps, scene_fps_vs_reference, startup_ms, peak_rss_mb.
+// Prints METRIC scene_fps, reference_fps, scene_fps_vs_reference, startup_ms, peak_rss_mb.
 // Xlib's Display would clash with the saver's own record of that name.
 #define Display XDisplay
 #include <X11/Xlib.h>
@@ -43,11 +43,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    double seconds = 20.0;        // measured time of each side
-    double sceneWarmup = 15.0;    // before the scene is measured: leaves pile up towards 64
-    double referenceWarmup = 2.0;
-    std::string child;            // "scene" or "reference" in a child process
-    std::string installDir;       // the installation tree with the packs and the executable
+    double seconds = 20.0;     // measured time of each side
+    double sceneWarmup = 15.0; // before the scene is measured: leaves pile up towards 64
+    std::string child;         // "frames" in the measuring child process
+    std::string installDir;    // the installation tree with the packs and the executable
 };
 
 std::string selfPath()
@@ -81,49 +80,16 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void pumpEvents()
-{
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
-}
+// The quad the background lies on, textured like a background picture: 2048 x 1024, 200 units
+// away and a little larger than the view.
+struct ReferenceQuad {
+    GLuint texture = 0;
+    double halfWidth = 0.0;
+    double halfHeight = 0.0;
+};
 
-// Counts the frames that frame() draws over `seconds` after `warmup`; prints "FPS value".
-template <typename Frame>
-void measure(const Options& options, double warmup, Frame frame)
+ReferenceQuad makeReferenceQuad(const Display& display)
 {
-    Clock::time_point start = Clock::now();
-    while (secondsSince(start) < warmup) {
-        pumpEvents();
-        frame();
-    }
-    long frames = 0;
-    Clock::time_point measured = Clock::now();
-    while (secondsSince(measured) < options.seconds) {
-        pumpEvents();
-        frame();
-        ++frames;
-    }
-    std::printf("FPS %.2f\n", frames / secondsSince(measured));
-}
-
-int runSceneChild(const Options& options)
-{
-    setBaseDirectory(appState.resourceManager, options.installDir + "/");
-    appState.settings = new Settings(everyOverlay());
-    appState.display = openDisplay(0, 0, 0);
-    SceneAssembly assembly;
-    buildScene(assembly);
-    measure(options, options.sceneWarmup, [] { renderFrame(); });
-    SceneNode& spawner = *appState.sceneRoot->children.at(1)->children.at(0);
-    std::printf("LEAVES %zu\n", spawner.children.size());
-    std::fflush(stdout);
-    _exit(0);  // the measurement is all this process is for
-}
-
-int runReferenceChild(const Options& options)
-{
-    Display* display = openDisplay(0, 0, 0);
     const int width = 2048, height = 1024;
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
@@ -134,57 +100,102 @@ int runReferenceChild(const Options& options)
             p[2] = static_cast<unsigned char>((x + y) / 12);
             p[3] = 255;
         }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    ReferenceQuad quad;
+    glGenTextures(1, &quad.texture);
+    glBindTexture(GL_TEXTURE_2D, quad.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-
-    // The quad the background lies on: 200 units away, a little larger than the view.
-    double halfHeight = -viewEdgeY(*display, -200.0) * 1.05;
-    double halfWidth = -viewEdgeX(*display, -200.0) * 1.05;
-    measure(options, options.referenceWarmup, [&] {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -100.0f);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBegin(GL_QUADS);
-        glTexCoord2d(0.0, 1.0);
-        glVertex3d(-halfWidth, -halfHeight, -100.0);
-        glTexCoord2d(1.0, 1.0);
-        glVertex3d(halfWidth, -halfHeight, -100.0);
-        glTexCoord2d(1.0, 0.0);
-        glVertex3d(halfWidth, halfHeight, -100.0);
-        glTexCoord2d(0.0, 0.0);
-        glVertex3d(-halfWidth, halfHeight, -100.0);
-        glEnd();
-        SDL_GL_SwapBuffers();
-    });
-    std::fflush(stdout);
-    _exit(0);
+    quad.halfHeight = -viewEdgeY(display, -200.0) * 1.05;
+    quad.halfWidth = -viewEdgeX(display, -200.0) * 1.05;
+    return quad;
 }
 
-// Runs this program again as a child of the given kind; returns the value after `key` in its
-// output, or a negative number when it failed.
-double runChild(const Options& options, const std::string& kind, const std::string& key)
+void drawReferenceFrame(const ReferenceQuad& quad)
 {
-    std::string command = "'" + selfPath() + "' --child " + kind + " --seconds " +
-                          std::to_string(options.seconds) + " --warmup " + std::to_string(options.sceneWarmup) +
-                          " --install '" + options.installDir + "'";
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -100.0f);
+    glBindTexture(GL_TEXTURE_2D, quad.texture);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0.0, 1.0);
+    glVertex3d(-quad.halfWidth, -quad.halfHeight, -100.0);
+    glTexCoord2d(1.0, 1.0);
+    glVertex3d(quad.halfWidth, -quad.halfHeight, -100.0);
+    glTexCoord2d(1.0, 0.0);
+    glVertex3d(quad.halfWidth, quad.halfHeight, -100.0);
+    glTexCoord2d(0.0, 0.0);
+    glVertex3d(-quad.halfWidth, quad.halfHeight, -100.0);
+    glEnd();
+    SDL_GL_SwapBuffers();
+}
+
+// Frames drawn by frame() in `seconds`, events drained as the main loop does.
+template <typename Frame> long framesIn(double seconds, Frame frame)
+{
+    long frames = 0;
+    Clock::time_point start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        frame();
+        ++frames;
+    }
+    return frames;
+}
+
+// One display, one GL context: the scene is built and warmed up, then scene and reference take
+// turns in one-second slices, so that both see the same share of a machine whose load changes.
+int runChild(const Options& options)
+{
+    setBaseDirectory(appState.resourceManager, options.installDir + "/");
+    appState.settings = new Settings(everyOverlay());
+    appState.display = openDisplay(0, 0, 0);
+    SceneAssembly assembly;
+    buildScene(assembly);
+    ReferenceQuad quad = makeReferenceQuad(*appState.display);
+    framesIn(options.sceneWarmup, [] { renderFrame(); });
+
+    long sceneFrames = 0, referenceFrames = 0;
+    double sceneSeconds = 0.0, referenceSeconds = 0.0;
+    const double slice = 1.0;
+    for (double done = 0.0; done < options.seconds; done += slice) {
+        Clock::time_point start = Clock::now();
+        referenceFrames += framesIn(slice, [&quad] { drawReferenceFrame(quad); });
+        referenceSeconds += secondsSince(start);
+        start = Clock::now();
+        sceneFrames += framesIn(slice, [] { renderFrame(); });
+        sceneSeconds += secondsSince(start);
+    }
+    SceneNode& spawner = *appState.sceneRoot->children.at(1)->children.at(0);
+    std::printf("SCENE %.2f\nREFERENCE %.2f\nLEAVES %zu\n", sceneFrames / sceneSeconds,
+                referenceFrames / referenceSeconds, spawner.children.size());
+    std::fflush(stdout);
+    _exit(0); // the measurement is all this process is for
+}
+
+// Runs this program again as the measuring child (a fresh process, display and context) and
+// reads its figures; false when it failed.
+bool measureFrames(const Options& options, double& sceneFps, double& referenceFps)
+{
+    std::string command = "'" + selfPath() + "' --child frames";
+    command += " --seconds " + std::to_string(options.seconds);
+    command += " --warmup " + std::to_string(options.sceneWarmup);
+    command += " --install '" + options.installDir + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
-        return -1.0;
-    double value = -1.0;
+        return false;
+    sceneFps = referenceFps = -1.0;
     char line[256];
     while (std::fgets(line, sizeof line, pipe)) {
         std::fputs(line, stdout);
-        if (std::strncmp(line, key.c_str(), key.size()) == 0 && line[key.size()] == ' ')
-            value = std::atof(line + key.size() + 1);
+        if (std::strncmp(line, "SCENE ", 6) == 0)
+            sceneFps = std::atof(line + 6);
+        if (std::strncmp(line, "REFERENCE ", 10) == 0)
+            referenceFps = std::atof(line + 10);
     }
-    if (pclose(pipe) != 0)
-        return -1.0;
-    return value;
+    return pclose(pipe) == 0 && sceneFps > 0.0 && referenceFps > 0.0;
 }
 
 // Any of a few spots of the screen no longer black: the first frame has been swapped.
@@ -242,7 +253,7 @@ bool measureStartup(const Options& options, double& startupMs, double& peakRssMb
     XDisplay* x = XOpenDisplay(nullptr);
     if (!x)
         return false;
-    while (screenDrawn(x))  // a black screen to start from
+    while (screenDrawn(x)) // a black screen to start from
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     std::string saver = options.installDir + "/Sylvara";
@@ -281,7 +292,7 @@ bool displayUsable()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -298,10 +309,8 @@ int main(int argc, char** argv)
         else if (name == "--install")
             options.installDir = argv[i + 1];
     }
-    if (options.child == "scene")
-        return runSceneChild(options);
-    if (options.child == "reference")
-        return runReferenceChild(options);
+    if (options.child == "frames")
+        return runChild(options);
 
     if (!displayUsable()) {
         if (std::getenv("SYLVARA_BENCH_OWN_SERVER")) {
@@ -328,11 +337,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double reference = runChild(options, "reference", "FPS");
-    double scene = runChild(options, "scene", "FPS");
+    double scene = -1.0, reference = -1.0;
+    bool measured = measureFrames(options, scene, reference);
     double startupMs = -1.0, peakRssMb = -1.0;
     bool started = measureStartup(options, startupMs, peakRssMb);
-    if (reference <= 0.0 || scene <= 0.0 || !started) {
+    if (!measured || !started) {
         std::fprintf(stderr, "bench_frame: a measurement failed\n");
         return 1;
     }
