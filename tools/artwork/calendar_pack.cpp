@@ -2,7 +2,7 @@
 // cell and today's highlight. The calendar stands at depth 240, about 4 pixels per unit on a
 // 1280 x 800 screen. Page coordinates: day cells 8 units apart, columns at x = -40 ... 8, rows
 // at y = 0 ... -40, the weekday header at (-16, 8), the title at (-16, 16) and the page itself
-// at (-16, -12). Pictures carry about one texel per screen pixel there.
+// at (-16, -12). Pictures carry one to two texels per screen pixel there.
 #include "artwork.h"
 
 #include <algorithm>
@@ -143,7 +143,7 @@ void addMonths(std::vector<PackEntrySource>& pack)
 void addDays(std::vector<PackEntrySource>& pack)
 {
     for (int d = 1; d <= 31; ++d) {
-        Sheet sheet = beginSheet(32, 32, -4.0, -4.0, 4.0, 4.0);
+        Sheet sheet = beginSheet(64, 64, -4.0, -4.0, 4.0, 4.0);
         TextStyle style = labelStyle(sheet.pixelsPerUnit, rgb(0xFFF6E6), rgb(0xFFD9A8));
         style.outlineWidth = 0.3;
         style.shadowBlur = 0.35 * sheet.pixelsPerUnit;
