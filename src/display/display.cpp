@@ -3,11 +3,14 @@
 // the corner point from which the scene assembly anchors the overlay against the screen edges.
 #include "display/display.h"
 
+#include "platform/platform.h"
+
 #include <SDL.h>
 #include <GL/glu.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 const ResolutionRow ResolutionTable[kResolutionCount] = {
     {0, 0, 0},       {640, 480, 32},   {800, 600, 32},   {1024, 768, 32},  {1152, 864, 32},
@@ -100,6 +103,10 @@ static void setVideoMode(Display& display)
 
 Display* openDisplay(int width, int height, int bits)
 {
+    // A driver the user chose through SDL_VIDEODRIVER is kept.
+    const char* driver = openGlVideoDriver();
+    if (*driver && !std::getenv("SDL_VIDEODRIVER"))
+        putEnvironment(std::string("SDL_VIDEODRIVER=") + driver);
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         failDisplay("Video initialization failed: %s\n");
     Display* display = new Display;

@@ -23,7 +23,8 @@ bool readMachineRegistryValue(const std::string& subKey, const std::string& valu
 // Empty when it cannot be found or made.
 std::string commonAppDataFolder();
 
-// Starts the program at path with no command line (it sees only its own path) in workDir.
+// Starts the program at path with no command line (it sees only its own path) in workDir
+// (empty: the caller's current folder).
 // With wait, returns only after the program has ended. False when it could not be started.
 bool startProgram(const std::string& path, const std::string& workDir, bool wait);
 
@@ -32,6 +33,8 @@ void putEnvironment(const std::string& nameValue);
 
 char pathSeparator();          // '\\' on Windows, '/' on POSIX
 const char* executableSuffix(); // ".exe" on Windows, "" on POSIX
+// The SDL video driver that carries OpenGL on this platform ("x11" on POSIX); "" lets SDL choose.
+const char* openGlVideoDriver();
 
 // The preview pane. The host window is named by the integer handle given after "/p": an HWND
 // on Windows, an X11 window id on POSIX (the display is $DISPLAY).

@@ -33,8 +33,12 @@ std::string installPath(const RegistryString& value, const std::string& name)
 
 std::string workingDirectoryOf(const std::string& path, char separator)
 {
+    // A bare name has no folder of its own: it was resolved against the caller's current
+    // folder, so the program starts there too (empty). A program in the root keeps the root.
     size_t cut = path.rfind(separator);
-    return cut == std::string::npos ? path : path.substr(0, cut);
+    if (cut == std::string::npos)
+        return "";
+    return path.substr(0, cut == 0 ? 1 : cut);
 }
 
 bool startInstalledProgram(const RegistryString& dir, const std::string& name, bool wait)

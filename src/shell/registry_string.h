@@ -18,5 +18,6 @@ std::string asString(const RegistryString& value);                          // d
 std::string installPath(const RegistryString& value, const std::string& name); // data + name, no separator
 // Starts installPath(name) of dir in the folder cut at its last separator; with wait, until it ends.
 bool startInstalledProgram(const RegistryString& dir, const std::string& name, bool wait);
-// The path cut at its last separator (separator and the rest removed); unchanged without one.
+// The path cut at its last separator (separator and the rest removed). Empty (the caller's
+// current folder) for a path without a separator; the root itself for a program in the root.
 std::string workingDirectoryOf(const std::string& path, char separator);

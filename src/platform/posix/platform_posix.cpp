@@ -165,3 +165,7 @@ void putEnvironment(const std::string& nameValue)
 char pathSeparator() { return '/'; }
 
 const char* executableSuffix() { return ""; }
+
+// Without an X server SDL would fall back to a text-terminal driver that has no OpenGL and
+// takes the terminal over before the mode fails; X11 is the only driver that carries GLX.
+const char* openGlVideoDriver() { return "x11"; }

@@ -43,6 +43,7 @@ bool startProgram(const std::string& path, const std::string& workDir, bool wait
 {
     STARTUPINFOA startup;
     std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     std::memset(&process, 0, sizeof process);
     if (!CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
@@ -63,3 +64,5 @@ void putEnvironment(const std::string& nameValue)
 char pathSeparator() { return '\\'; }
 
 const char* executableSuffix() { return ".exe"; }
+
+const char* openGlVideoDriver() { return ""; }
