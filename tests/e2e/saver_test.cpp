@@ -1,0 +1,267 @@
+// The real Sylvara in its modes: the full-screen saver on a virtual screen of its own, driven by
+// real X input; /s and /c starting stand-in programs from a temporary installation folder; and
+// a display with no server behind it.
+#include "support/e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool waitForFile(const std::string& path, int timeoutMs)
+{
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!fileExists(path)) {
+        if (Clock::now() >= end)
+            return false;
+        sleepMs(10);
+    }
+    return true;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::vector<unsigned char> bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The saver on a 1280x800 virtual screen, from a sandbox holding the built packs.
+struct SaverRun {
+    VirtualScreen screen;
+    SaverSandbox sandbox;
+    ChildProcess saver;
+    unsigned long window = 0;
+    Clock::time_point started;  // just before the process was made: its clock starts later
+    Clock::time_point shown;    // when its window was first seen
+};
+
+int msSince(Clock::time_point since)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+// Why the saver is gone, for failure messages.
+std::string endOf(ChildProcess& saver)
+{
+    if (isRunning(saver))
+        return "still running";
+    return "exit code " + std::to_string(exitCode(saver)) + ", standard error: " + standardError(saver);
+}
+
+void startSaver(SaverRun& run)
+{
+    ASSERT_FALSE(run.screen.display.empty()) << "no virtual X server";
+    copyBuiltPacks(run.sandbox);
+    run.started = Clock::now();
+    ASSERT_TRUE(startSylvara(run.saver, run.sandbox, run.screen.display));
+    run.window = waitForFullScreenWindow(run.screen, run.saver, 20000);
+    run.shown = Clock::now();
+    ASSERT_NE(run.window, 0u) << "no full-screen window; standard error: " << standardError(run.saver);
+}
+
+void sleepUntil(const SaverRun& run, int millisecondsAfterShown)
+{
+    std::this_thread::sleep_until(run.shown + std::chrono::milliseconds(millisecondsAfterShown));
+}
+
+Settings settingsWithMouseQuit(bool quitOnMouseMove)
+{
+    Settings settings = defaultSettings();
+    settings.quitOnMouseMove = quitOnMouseMove;
+    return settings;
+}
+
+TEST(Saver, CoversTheScreenAndEndsOnEscape)
+{
+    SaverRun run;
+    ASSERT_EQ(colourShare(takeScreenshot(run.screen), Area{0, 0, 1280, 800}, kScreenBackground), 1.0);
+    startSaver(run);
+    if (HasFatalFailure())
+        return;
+
+    sleepMs(300);
+    Screenshot shot = takeScreenshot(run.screen);
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 800);
+    double bare = colourShare(shot, wholeScreen(shot), kScreenBackground, 8);
+    if (bare > 0.0)
+        writePpm(shot, ::testing::TempDir() + "saver-covers-screen.ppm");
+    EXPECT_EQ(bare, 0.0) << "the bare root shows through";
+    ASSERT_TRUE(isRunning(run.saver)) << endOf(run.saver);
+
+    ASSERT_TRUE(pressKey(run.screen, "Escape"));
+    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "still running 2 s after Escape";
+    EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
+    Screenshot after = takeScreenshot(run.screen);
+    EXPECT_EQ(colourShare(after, wholeScreen(after), kScreenBackground), 1.0) << "the window stayed";
+}
+
+// With mouse quitting allowed, motion in the first 3000 ms, other keys, mouse buttons and a
+// window-close request all leave the saver running; motion after that ends it.
+TEST(Saver, IgnoresEverythingButAllowedLateMouseMotion)
+{
+    SaverRun run;
+    writeSettings(run.sandbox, settingsWithMouseQuit(true));
+    startSaver(run);
+    if (HasFatalFailure())
+        return;
+
+    // The saver's clock starts after its process does, so motion sent within 2500 ms of the
+    // process's start is surely inside its first 3000 ms. A machine too busy to show the
+    // window by then cannot make this check, and the test goes on without it.
+    std::this_thread::sleep_until(std::max(run.shown, run.started + std::chrono::milliseconds(1000)));
+    if (msSince(run.started) <= 1800) {
+        ASSERT_TRUE(moveMouse(run.screen, 200, 150));
+        ASSERT_TRUE(moveMouse(run.screen, 420, 310));
+        bool early = msSince(run.started) <= 2500;
+        sleepMs(500);
+        if (early) {
+            ASSERT_TRUE(isRunning(run.saver)) << "mouse motion in the first seconds ended the saver: "
+                                              << endOf(run.saver);
+        } else if (!isRunning(run.saver)) {
+            GTEST_SKIP() << "the early motion could not be sent in time";
+        }
+    } else {
+        std::printf("note: the window took %d ms to show; no early motion sent\n", msSince(run.started));
+    }
+
+    sleepUntil(run, 3500);
+    for (const char* key : {"space", "Return", "a", "F1"})
+        ASSERT_TRUE(pressKey(run.screen, key));
+    ASSERT_TRUE(clickMouse(run.screen, 1));
+    ASSERT_TRUE(clickMouse(run.screen, 3));
+    ASSERT_TRUE(requestWindowClose(run.screen, run.window));
+    sleepMs(700);
+    ASSERT_TRUE(isRunning(run.saver)) << "a key, a button or the close request ended the saver: "
+                                      << endOf(run.saver);
+    EXPECT_TRUE(windowExists(run.screen, run.window));
+
+    ASSERT_TRUE(moveMouse(run.screen, 640, 400));
+    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "late mouse motion did not end the saver";
+    EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
+}
+
+TEST(Saver, MouseMotionDoesNotEndItUnlessTheSettingsSaySo)
+{
+    SaverRun run;
+    writeSettings(run.sandbox, settingsWithMouseQuit(false));
+    startSaver(run);
+    if (HasFatalFailure())
+        return;
+
+    sleepUntil(run, 1000);
+    ASSERT_TRUE(moveMouse(run.screen, 200, 150));
+    sleepUntil(run, 3500);
+    ASSERT_TRUE(moveMouse(run.screen, 640, 400));
+    ASSERT_TRUE(moveMouse(run.screen, 900, 700));
+    sleepMs(700);
+    ASSERT_TRUE(isRunning(run.saver)) << "mouse motion ended the saver against its settings: "
+                                      << endOf(run.saver);
+
+    ASSERT_TRUE(pressKey(run.screen, "Escape"));
+    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "still running 2 s after Escape";
+    EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
+}
+
+TEST(Saver, WithoutAnXServerReportsTheVideoFailure)
+{
+    SaverSandbox sandbox;
+    ChildProcess saver;
+    ASSERT_TRUE(startSylvara(saver, sandbox, unusedDisplay()));
+    ASSERT_TRUE(waitForExit(saver, 20000));
+    EXPECT_EQ(exitCode(saver), 1);
+    std::string errors = standardError(saver);
+    EXPECT_EQ(errors.rfind("Video initialization failed: ", 0), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    EXPECT_EQ(standardOutput(saver), "") << "something took the terminal over";
+}
+
+// A stand-in for an installed program: notes what it was started with, then holds on until
+// the test creates "release" (or its folder goes), and notes that it finished.
+std::string standInScript(int exitStatus)
+{
+    return "d=$(dirname \"$0\")\n"
+           "env > \"$d/environment\"\n"
+           "pwd > \"$d/folder\"\n"
+           "echo $# > \"$d/arguments\"\n"
+           ": > \"$d/started\"\n"
+           "i=0\n"
+           "while [ ! -e \"$d/release\" ] && [ -d \"$d\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+           ": > \"$d/finished\"\n"
+           "exit " + std::to_string(exitStatus) + "\n";
+}
+
+std::string installFolder(const SaverSandbox& sandbox)
+{
+    return std::filesystem::canonical(sandbox.installDir).string();
+}
+
+TEST(RunMode, StartsTheInstalledSaverAndWaitsForIt)
+{
+    SaverSandbox sandbox;
+    writeInstalledScript(sandbox, "Sylvara", standInScript(3));
+    ChildProcess launcher;
+    // The launcher itself shows nothing: it needs no X server.
+    ASSERT_TRUE(startSylvara(launcher, sandbox, unusedDisplay(), {"/s"}));
+    ASSERT_TRUE(waitForFile(sandbox.installDir + "started", 10000)) << standardError(launcher);
+
+    sleepMs(200);
+    EXPECT_TRUE(isRunning(launcher)) << "the launcher did not wait for the saver";
+    writeFileText(sandbox.installDir + "release", "");
+    ASSERT_TRUE(waitForExit(launcher, 10000));
+    EXPECT_EQ(exitCode(launcher), 0) << "the saver's own status 3 must not come through";
+    EXPECT_TRUE(fileExists(sandbox.installDir + "finished"));
+
+    std::string environment = "\n" + fileText(sandbox.installDir + "environment");
+    EXPECT_NE(environment.find("\nSDL_VIDEO_ALLOW_SCREENSAVER=1\n"), std::string::npos) << environment;
+    EXPECT_EQ(fileText(sandbox.installDir + "folder"), installFolder(sandbox) + "\n");
+    EXPECT_EQ(fileText(sandbox.installDir + "arguments"), "0\n");
+}
+
+TEST(ConfigureMode, StartsTheSettingsProgramAndReturnsAtOnce)
+{
+    SaverSandbox sandbox;
+    writeInstalledScript(sandbox, "config", standInScript(0));
+    ChildProcess launcher;
+    ASSERT_TRUE(startSylvara(launcher, sandbox, unusedDisplay(), {"/c"}));
+    ASSERT_TRUE(waitForExit(launcher, 10000)) << "the launcher waited for the settings program";
+    EXPECT_EQ(exitCode(launcher), 0);
+
+    // The settings program goes on after the launcher has gone.
+    ASSERT_TRUE(waitForFile(sandbox.installDir + "started", 10000));
+    EXPECT_FALSE(fileExists(sandbox.installDir + "finished"));
+    writeFileText(sandbox.installDir + "release", "");
+    EXPECT_TRUE(waitForFile(sandbox.installDir + "finished", 10000));
+    EXPECT_EQ(fileText(sandbox.installDir + "folder"), installFolder(sandbox) + "\n");
+    EXPECT_EQ(fileText(sandbox.installDir + "arguments"), "0\n");
+    std::string environment = "\n" + fileText(sandbox.installDir + "environment");
+    EXPECT_EQ(environment.find("\nSDL_VIDEO_ALLOW_SCREENSAVER="), std::string::npos);
+}
+
+// A program that cannot be started is not an error of the launcher: status 0 at once.
+TEST(LaunchModes, EndWithStatusZeroWhenTheProgramIsMissing)
+{
+    struct Case {
+        const char* mode;
+        bool pathValue;
+    };
+    for (const Case& c : {Case{"/s", true}, Case{"/s", false}, Case{"/c", true}, Case{"/c", false}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.pathValue ? " with" : " without") + " a Path value");
+        SaverSandbox sandbox;
+        if (!c.pathValue)
+            removeInstallPath(sandbox);
+        ChildProcess launcher;
+        ASSERT_TRUE(startSylvara(launcher, sandbox, unusedDisplay(), {c.mode}));
+        ASSERT_TRUE(waitForExit(launcher, 10000));
+        EXPECT_EQ(exitCode(launcher), 0) << standardError(launcher);
+    }
+}
+
+} // namespace

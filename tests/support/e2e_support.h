@@ -1,0 +1,143 @@
+// Helpers for tests that run the real programs. Each test gets its own virtual X server (Xvfb
+// on a free display number, its root painted kScreenBackground so that whatever covers it shows
+// in a screenshot), so tests neither see each other's windows nor depend on the display the
+// suite runs under. Programs start as child processes with a chosen environment and their
+// output in files; the saver runs in a sandbox of its own: a temporary registry root whose
+// value "Path" names the installation folder, and a temporary settings folder.
+#pragma once
+
+#include "shell/settings.h"
+#include "support/test_support.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// ---- processes ---------------------------------------------------------------------------
+
+// Changes to the test's own environment: NAME -> value, or NAME -> nullopt to remove it.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+std::vector<std::string> environmentWith(const EnvChanges& changes);  // "NAME=VALUE" entries
+
+// A started program, leading a process group of its own. Standard output and error go to files
+// read after the fact. A program still running when the record goes is killed with its group
+// (SIGKILL) and reaped.
+struct ChildProcess {
+    pid_t pid = -1;
+    bool exited = false;
+    int waitStatus = 0;  // as waitpid reports it, once exited
+    TempDir outputs;
+
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+};
+
+// argv[0] is the program path; workDir empty keeps the test's folder. False when it failed.
+bool startChild(ChildProcess& child, const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment, const std::string& workDir = "");
+bool isRunning(ChildProcess& child);
+bool waitForExit(ChildProcess& child, int timeoutMs);  // true once it has ended
+int exitCode(const ChildProcess& child);               // -1 while running or after a signal
+std::string standardOutput(const ChildProcess& child);
+std::string standardError(const ChildProcess& child);
+// Runs a program to its end (at most timeoutMs) and returns its exit code, -1 on a time-out.
+int runToEnd(const std::string& program, const std::vector<std::string>& args,
+             const std::vector<std::string>& environment, int timeoutMs = 20000);
+
+void sleepMs(int milliseconds);
+
+// ---- virtual X server --------------------------------------------------------------------
+
+constexpr uint32_t kScreenBackground = 0xc0ffee;  // 0xRRGGBB of the bare root window
+
+struct VirtualScreen {
+    int width = 0;
+    int height = 0;
+    std::string display;  // ":N"; empty when the server did not start
+    pid_t pid = -1;
+
+    explicit VirtualScreen(int width = 1280, int height = 800, int depth = 24);
+    ~VirtualScreen();  // stops the server
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+};
+
+// A display name with no server behind it.
+std::string unusedDisplay();
+
+// The mapped top-level window that covers the whole screen, or 0 when none appears within
+// timeoutMs (or the watched program ends first).
+unsigned long waitForFullScreenWindow(const VirtualScreen& screen, ChildProcess& owner, int timeoutMs);
+bool windowExists(const VirtualScreen& screen, unsigned long window);
+
+// ---- input -------------------------------------------------------------------------------
+
+// xdotool with DISPLAY set to the screen; true when it succeeded.
+bool xdotool(const VirtualScreen& screen, const std::vector<std::string>& args);
+bool pressKey(const VirtualScreen& screen, const std::string& keyName);  // "Escape", "space", ...
+bool moveMouse(const VirtualScreen& screen, int x, int y);
+bool clickMouse(const VirtualScreen& screen, int button);
+// A window manager's close request: a WM_PROTOCOLS / WM_DELETE_WINDOW client message.
+bool requestWindowClose(const VirtualScreen& screen, unsigned long window);
+
+// ---- screenshots -------------------------------------------------------------------------
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;  // rows top first, 3 bytes a pixel
+};
+
+struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Screenshot takeScreenshot(const VirtualScreen& screen);  // the root window as the server shows it
+Area wholeScreen(const Screenshot& shot);
+// Mean absolute difference per channel over the area, 0-255.
+double meanDifference(const Screenshot& a, const Screenshot& b, const Area& area);
+// Share of the area's pixels within tolerance (per channel) of the 0xRRGGBB colour, 0-1.
+double colourShare(const Screenshot& shot, const Area& area, uint32_t colour, int tolerance = 0);
+void writePpm(const Screenshot& shot, const std::string& path);  // to look at after a failure
+
+// ---- the saver's sandbox -----------------------------------------------------------------
+
+std::string sylvaraExecutable();  // the built installation's Sylvara
+
+struct SaverSandbox {
+    TempDir root;
+    std::string registryRoot;  // SYLVARA_REGISTRY_ROOT
+    std::string configHome;    // XDG_CONFIG_HOME; not created: the program makes it
+    std::string installDir;    // an empty folder, ending in '/'; "Path" names it at first
+
+    SaverSandbox();
+    SaverSandbox(const SaverSandbox&) = delete;
+    SaverSandbox& operator=(const SaverSandbox&) = delete;
+};
+
+void setInstallPath(SaverSandbox& sandbox, const std::string& folder);  // "Path" = folder + '/'
+void useBuiltInstallation(SaverSandbox& sandbox);  // "Path" = the build's installation tree
+void removeInstallPath(SaverSandbox& sandbox);
+// Copies the packs and preview.ppk of the build's installation tree into installDir.
+void copyBuiltPacks(const SaverSandbox& sandbox);
+std::string settingsPath(const SaverSandbox& sandbox);
+void writeSettings(const SaverSandbox& sandbox, const Settings& settings);  // layout 1
+void writeSettingsBytes(const SaverSandbox& sandbox, const std::vector<unsigned char>& bytes);
+// Writes an executable shell script (body after "#!/bin/sh") into installDir.
+void writeInstalledScript(const SaverSandbox& sandbox, const std::string& name, const std::string& body);
+
+// The environment the sandboxed program sees: DISPLAY, the registry root and the settings
+// folder set; SDL_VIDEO_ALLOW_SCREENSAVER and SDL_VIDEODRIVER removed; then the extra changes.
+std::vector<std::string> sandboxEnvironment(const SaverSandbox& sandbox, const std::string& display,
+                                            const EnvChanges& extra = {});
+bool startSylvara(ChildProcess& child, const SaverSandbox& sandbox, const std::string& display,
+                  const std::vector<std::string>& args = {}, const EnvChanges& extra = {});
