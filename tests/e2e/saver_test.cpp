@@ -71,6 +71,13 @@ void sleepUntil(const SaverRun& run, int millisecondsAfterShown)
     std::this_thread::sleep_until(run.shown + std::chrono::milliseconds(millisecondsAfterShown));
 }
 
+// Moves the pointer to two different places, so that it really moves wherever it was (it
+// starts in the middle of the screen).
+bool wiggleMouse(const VirtualScreen& screen, int x, int y)
+{
+    return moveMouse(screen, x, y) && moveMouse(screen, x + 37, y + 23);
+}
+
 Settings settingsWithMouseQuit(bool quitOnMouseMove)
 {
     Settings settings = defaultSettings();
@@ -113,14 +120,15 @@ TEST(Saver, IgnoresEverythingButAllowedLateMouseMotion)
     if (HasFatalFailure())
         return;
 
-    // The saver's clock starts after its process does, so motion sent within 2500 ms of the
-    // process's start is surely inside its first 3000 ms. A machine too busy to show the
-    // window by then cannot make this check, and the test goes on without it.
-    std::this_thread::sleep_until(std::max(run.shown, run.started + std::chrono::milliseconds(1000)));
-    if (msSince(run.started) <= 1800) {
-        ASSERT_TRUE(moveMouse(run.screen, 200, 150));
-        ASSERT_TRUE(moveMouse(run.screen, 420, 310));
-        bool early = msSince(run.started) <= 2500;
+    // The saver's clock starts after its process does, and it reads input just before each
+    // frame: motion sent once its first frame shows, and done while the process is younger
+    // than 2400 ms, reaches it a frame later, inside its first 3000 ms. A machine too busy for
+    // that (or a scene too dark to see) cannot make this check; the test goes on without it.
+    bool drawn = waitForDrawnScreen(run.screen, run.saver, 0.5, 2000 - msSince(run.started));
+    std::this_thread::sleep_until(std::max(Clock::now(), run.started + std::chrono::milliseconds(1000)));
+    if (drawn && msSince(run.started) <= 2100) {
+        ASSERT_TRUE(wiggleMouse(run.screen, 200, 150));
+        bool early = msSince(run.started) <= 2400;
         sleepMs(500);
         if (early) {
             ASSERT_TRUE(isRunning(run.saver)) << "mouse motion in the first seconds ended the saver: "
@@ -129,7 +137,7 @@ TEST(Saver, IgnoresEverythingButAllowedLateMouseMotion)
             GTEST_SKIP() << "the early motion could not be sent in time";
         }
     } else {
-        std::printf("note: the window took %d ms to show; no early motion sent\n", msSince(run.started));
+        std::printf("note: no picture %d ms after the start; no early motion sent\n", msSince(run.started));
     }
 
     sleepUntil(run, 3500);
@@ -143,7 +151,7 @@ TEST(Saver, IgnoresEverythingButAllowedLateMouseMotion)
                                       << endOf(run.saver);
     EXPECT_TRUE(windowExists(run.screen, run.window));
 
-    ASSERT_TRUE(moveMouse(run.screen, 640, 400));
+    ASSERT_TRUE(wiggleMouse(run.screen, 900, 600));
     ASSERT_TRUE(waitForExit(run.saver, 2000)) << "late mouse motion did not end the saver";
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
 }
@@ -157,10 +165,9 @@ TEST(Saver, MouseMotionDoesNotEndItUnlessTheSettingsSaySo)
         return;
 
     sleepUntil(run, 1000);
-    ASSERT_TRUE(moveMouse(run.screen, 200, 150));
+    ASSERT_TRUE(wiggleMouse(run.screen, 200, 150));
     sleepUntil(run, 3500);
-    ASSERT_TRUE(moveMouse(run.screen, 640, 400));
-    ASSERT_TRUE(moveMouse(run.screen, 900, 700));
+    ASSERT_TRUE(wiggleMouse(run.screen, 900, 600));
     sleepMs(700);
     ASSERT_TRUE(isRunning(run.saver)) << "mouse motion ended the saver against its settings: "
                                       << endOf(run.saver);

@@ -500,6 +500,34 @@ double colourShare(const Screenshot& shot, const Area& area, uint32_t colour, in
     return double(matching) / (double(area.width) * double(area.height));
 }
 
+double drawnShare(const Screenshot& shot)
+{
+    const int root[3] = {int(kScreenBackground >> 16) & 0xff, int(kScreenBackground >> 8) & 0xff,
+                         int(kScreenBackground) & 0xff};
+    size_t drawn = 0;
+    size_t all = 0;
+    for (int y = 0; y < shot.height; y += 4) {
+        for (int x = 0; x < shot.width; x += 4, ++all) {
+            const unsigned char* p = &shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3];
+            bool black = p[0] <= 8 && p[1] <= 8 && p[2] <= 8;
+            bool bare = p[0] == root[0] && p[1] == root[1] && p[2] == root[2];
+            drawn += (black || bare) ? 0 : 1;
+        }
+    }
+    return all ? double(drawn) / double(all) : 0.0;
+}
+
+bool waitForDrawnScreen(const VirtualScreen& screen, ChildProcess& owner, double minShare, int timeoutMs)
+{
+    Clock::time_point start = Clock::now();
+    while (isRunning(owner) && elapsedMs(start) < timeoutMs) {
+        if (drawnShare(takeScreenshot(screen)) >= minShare)
+            return true;
+        sleepMs(20);
+    }
+    return false;
+}
+
 void writePpm(const Screenshot& shot, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

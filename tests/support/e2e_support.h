@@ -108,6 +108,12 @@ double meanDifference(const Screenshot& a, const Screenshot& b, const Area& area
 // Share of the area's pixels within tolerance (per channel) of the 0xRRGGBB colour, 0-1.
 double colourShare(const Screenshot& shot, const Area& area, uint32_t colour, int tolerance = 0);
 void writePpm(const Screenshot& shot, const std::string& path);  // to look at after a failure
+// Share of the screen's pixels (sampled every fourth pixel each way) that are neither black nor
+// the bare root: what a program has drawn, 0-1.
+double drawnShare(const Screenshot& shot);
+// Waits until at least minShare of the screen is drawn (the saver's first frame is on it);
+// false after timeoutMs or when the watched program ends first.
+bool waitForDrawnScreen(const VirtualScreen& screen, ChildProcess& owner, double minShare, int timeoutMs);
 
 // ---- the saver's sandbox -----------------------------------------------------------------
 
