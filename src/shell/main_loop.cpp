@@ -48,9 +48,22 @@ bool renderFrame()
     return true;
 }
 
+// Mapping the full-screen window under the pointer makes SDL report a motion of its own. When
+// building the scene took the clock past 3000 ms, that motion (read at the first poll) would end
+// the saver before anything was shown, with nobody touching the mouse. Motion queued before the
+// first frame belongs to the start-up, not to the user: it is dropped; keys are kept.
+static void dropStartupMotion()
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTIONMASK) > 0) {
+    }
+}
+
 void runMainLoop()
 {
     bool quitting = false;
+    dropStartupMotion();
     while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
