@@ -74,8 +74,8 @@ constexpr Uint32 kBlueMask = 0x00FF0000u, kAlphaMask = 0xFF000000u;
 bool isRgbaBytes(const SDL_Surface* surface)
 {
     const SDL_PixelFormat* f = surface->format;
-    return f->BitsPerPixel == 32 && f->Rmask == kRedMask && f->Gmask == kGreenMask &&
-           f->Bmask == kBlueMask && f->Amask == kAlphaMask;
+    return f->BitsPerPixel == 32 && f->Rmask == kRedMask && f->Gmask == kGreenMask && f->Bmask == kBlueMask &&
+           f->Amask == kAlphaMask;
 }
 
 // The surface as R,G,B,A bytes: itself when it already is, else a converted copy (owned by the
@@ -86,8 +86,8 @@ SDL_Surface* toRgbaBytes(SDL_Surface* surface)
         return surface;
     // A 1x1 surface carries the wanted pixel format; SDL_ConvertSurface copies alpha across and
     // turns a colour key into transparent pixels.
-    SDL_Surface* model = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, kRedMask, kGreenMask, kBlueMask,
-                                              kAlphaMask);
+    SDL_Surface* model =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, kRedMask, kGreenMask, kBlueMask, kAlphaMask);
     if (!model)
         return nullptr;
     SDL_Surface* converted = SDL_ConvertSurface(surface, model->format, SDL_SWSURFACE);
@@ -171,7 +171,7 @@ PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem)
     if (!readI32(cursor, count))
         return fail("only " + byteCount(pack->bytes.size()) + ", too short for the entry count");
     if (count <= 0)
-        return pack;  // a count of zero or less is a pack without entries
+        return pack; // a count of zero or less is a pack without entries
     // Each entry takes at least five bytes, so a larger count cannot be true: refuse it before
     // reserving anything for it.
     if (static_cast<size_t>(count) > bytesLeft(cursor) / kSmallestEntry)
@@ -206,7 +206,7 @@ PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem)
             return fail(where() + " " + quotedName(name) + ": data size " + std::to_string(size) +
                         " but only " + byteCount(bytesLeft(cursor)) + " left");
         EntryBytes view;
-        view.data = cursor.data + cursor.pos;  // not null even for an empty entry
+        view.data = cursor.data + cursor.pos; // not null even for an empty entry
         view.size = size;
         skip(cursor, size);
 

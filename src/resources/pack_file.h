@@ -17,11 +17,11 @@ struct EntryBytes {
 };
 
 struct PackFile {
-    std::vector<GLuint> textures;        // 0: no texture made for the entry at present
-    std::vector<int32_t> textureCounts;  // users of each entry's texture
-    std::vector<EntryBytes> data;        // views into bytes
-    std::vector<std::string> names;      // up to the first NUL of the stored name
-    std::vector<unsigned char> bytes;    // owned: the whole file; data points into it
+    std::vector<GLuint> textures;       // 0: no texture made for the entry at present
+    std::vector<int32_t> textureCounts; // users of each entry's texture
+    std::vector<EntryBytes> data;       // views into bytes
+    std::vector<std::string> names;     // up to the first NUL of the stored name
+    std::vector<unsigned char> bytes;   // owned: the whole file; data points into it
 };
 
 // Parses a pack image. On a short or damaged image (a count or size larger than the bytes
@@ -33,19 +33,21 @@ PackFile* loadPack(const std::string& path, std::string* problem);
 // The saver's reader: ends the process with status 1, silently, when the file is unreadable
 // or damaged.
 PackFile* readPack(const std::string& path);
-void destroyPack(PackFile* pack);  // frees the bytes; deletes no GL texture
+void destroyPack(PackFile* pack); // frees the bytes; deletes no GL texture
 
-EntryBytes findEntryBytes(const PackFile& pack, const std::string& name);  // counts nothing
+EntryBytes findEntryBytes(const PackFile& pack, const std::string& name); // counts nothing
 // The entry's texture, decoded and uploaded on first demand (any picture SDL_image reads,
 // converted to RGBA); adds one reference, also when decoding fails (then 0). 0 and no count
 // when no entry has the name.
 GLuint acquireEntryTexture(PackFile& pack, const std::string& name);
 // Drops one reference from every entry holding texture; deletes it where the count reaches 0.
+// Texture 0 (what a missing or undecodable picture gave) gives back one reference of the first
+// entry without a texture that has one; counts never go below 0 and nothing is deleted.
 void releaseEntryTexture(PackFile& pack, GLuint texture);
 
 // The writer shared by the pack tool and the content generator.
 struct PackEntrySource {
-    std::string name;                  // at most 127 bytes
+    std::string name; // at most 127 bytes
     std::vector<unsigned char> bytes;
 };
 std::vector<unsigned char> encodePack(const std::vector<PackEntrySource>& entries);

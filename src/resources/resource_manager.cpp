@@ -51,7 +51,7 @@ PackFile* acquirePack(ResourceManager& manager, const std::string& packName)
     // A base directory starting with '0' means none; otherwise it already ends with its separator.
     const std::string& base = manager.baseDirectory;
     std::string path = (!base.empty() && base[0] == '0') ? packName : base + packName;
-    PackFile* pack = readPack(path);  // ends the process when the pack cannot be read
+    PackFile* pack = readPack(path); // ends the process when the pack cannot be read
     manager.packs.push_back(pack);
     manager.packNames.push_back(packName);
     manager.packCounts.push_back(1);

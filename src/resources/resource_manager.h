@@ -13,20 +13,22 @@ constexpr const char* noBaseDirectory = "0";
 
 struct ResourceManager {
     std::string baseDirectory = noBaseDirectory;
-    std::vector<PackFile*> packs;         // owned
+    std::vector<PackFile*> packs; // owned
     std::vector<std::string> packNames;
     std::vector<int32_t> packCounts;
     ResourceManager() = default;
-    ~ResourceManager();                   // destroys every pack still open; no GL calls
+    ~ResourceManager(); // destroys every pack still open; no GL calls
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 };
 
 void setBaseDirectory(ResourceManager& manager, const std::string& directory);
-PackFile* acquirePack(ResourceManager& manager, const std::string& packName);  // +1 pack reference
+PackFile* acquirePack(ResourceManager& manager, const std::string& packName); // +1 pack reference
 // +1 pack reference and +1 entry texture reference; 0 when missing or undecodable.
 GLuint getTexture(ResourceManager& manager, const std::string& packName, const std::string& entryName);
 // +1 pack reference; the absent view when there is no such entry.
 EntryBytes getEntryBytes(ResourceManager& manager, const std::string& packName, const std::string& entryName);
-void releaseTexture(ResourceManager& manager, const std::string& packName, GLuint texture); // undoes getTexture
-void releasePack(ResourceManager& manager, const std::string& packName);                   // undoes getEntryBytes
+// Undoes one getTexture (texture as it returned, 0 included); nothing for a pack not open.
+void releaseTexture(ResourceManager& manager, const std::string& packName, GLuint texture);
+// Undoes one getEntryBytes; nothing for a pack not open.
+void releasePack(ResourceManager& manager, const std::string& packName);

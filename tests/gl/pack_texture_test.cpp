@@ -52,7 +52,7 @@ Bytes encodeBmp(int width, int height, int bits, const Bytes& rgb)
     putU32(out, static_cast<uint32_t>(height));
     putU16(out, 1);
     putU16(out, static_cast<unsigned>(bits));
-    putU32(out, 0);  // BI_RGB
+    putU32(out, 0); // BI_RGB
     putU32(out, static_cast<uint32_t>(rowBytes * height));
     putU32(out, 2835);
     putU32(out, 2835);
@@ -73,8 +73,7 @@ Bytes encodeBmp(int width, int height, int bits, const Bytes& rgb)
 
 // Three columns and two rows: an odd width, so rows of 3-byte pixels need padding in memory.
 const Bytes kRgbPixels = {
-    255, 0, 0,    0, 255, 0,    0, 0, 255,
-    10, 20, 30,   200, 150, 100, 255, 255, 255,
+    255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 200, 150, 100, 255, 255, 255,
 };
 
 Bytes rgbaOf(const Bytes& rgb)
@@ -86,7 +85,7 @@ Bytes rgbaOf(const Bytes& rgb)
 }
 
 class PackTexture : public testing::Test {
-protected:
+  protected:
     GlTestWindow window{32, 32};
 };
 
@@ -153,11 +152,11 @@ TEST_F(PackTexture, PicturesOfEveryLayoutUploadAsTheirColours)
     paletted.colour = PngColour::Paletted;
     paletted.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
     paletted.pixels = {0, 1, 2, 3, 2, 1};
-    const Bytes palettedRgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                10, 20, 30, 255, 0, 0, 255, 255, 0, 255, 0, 255};
+    const Bytes palettedRgba = {255, 0,  0,  255, 0, 255, 0,   255, 0, 0,   255, 255,
+                                10,  20, 30, 255, 0, 0,   255, 255, 0, 255, 0,   255};
 
-    const Bytes rgba = {255, 0, 0, 255,   0, 255, 0, 128,   0, 0, 255, 0,
-                        10, 20, 30, 40,   200, 150, 100, 250, 255, 255, 255, 255};
+    const Bytes rgba = {255, 0,  0,  255, 0,   255, 0,   128, 0,   0,   255, 0,
+                        10,  20, 30, 40,  200, 150, 100, 250, 255, 255, 255, 255};
 
     struct Case {
         const char* what;

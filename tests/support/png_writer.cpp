@@ -26,10 +26,14 @@ void putChunk(std::vector<unsigned char>& out, const char type[4], const std::ve
 int bytesPerPixel(PngColour colour)
 {
     switch (colour) {
-    case PngColour::Grey: return 1;
-    case PngColour::Rgb: return 3;
-    case PngColour::Paletted: return 1;
-    case PngColour::Rgba: return 4;
+    case PngColour::Grey:
+        return 1;
+    case PngColour::Rgb:
+        return 3;
+    case PngColour::Paletted:
+        return 1;
+    case PngColour::Rgba:
+        return 4;
     }
     return 0;
 }
@@ -71,11 +75,11 @@ std::vector<unsigned char> encodePng(const PngImage& image)
     std::vector<unsigned char> header;
     putU32BigEndian(header, static_cast<uint32_t>(image.width));
     putU32BigEndian(header, static_cast<uint32_t>(image.height));
-    header.push_back(8);                                      // bits per sample
+    header.push_back(8); // bits per sample
     header.push_back(static_cast<unsigned char>(image.colour));
-    header.push_back(0);                                      // deflate
-    header.push_back(0);                                      // filter method 0
-    header.push_back(0);                                      // no interlace
+    header.push_back(0); // deflate
+    header.push_back(0); // filter method 0
+    header.push_back(0); // no interlace
     putChunk(png, "IHDR", header);
 
     if (image.colour == PngColour::Paletted) {
@@ -87,7 +91,7 @@ std::vector<unsigned char> encodePng(const PngImage& image)
     std::vector<unsigned char> rows;
     rows.reserve((rowBytes + 1) * image.height);
     for (int y = 0; y < image.height; ++y) {
-        rows.push_back(0);  // filter type None
+        rows.push_back(0); // filter type None
         auto start = image.pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * y);
         rows.insert(rows.end(), start, start + static_cast<std::ptrdiff_t>(rowBytes));
     }
@@ -97,7 +101,7 @@ std::vector<unsigned char> encodePng(const PngImage& image)
     do {
         size_t block = std::min<size_t>(rows.size() - done, 65535);
         bool last = done + block == rows.size();
-        zlib.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00 (stored)
+        zlib.push_back(last ? 1 : 0); // BFINAL, BTYPE 00 (stored)
         zlib.push_back(static_cast<unsigned char>(block));
         zlib.push_back(static_cast<unsigned char>(block >> 8));
         zlib.push_back(static_cast<unsigned char>(~block));

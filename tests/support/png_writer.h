@@ -8,19 +8,19 @@
 #include <vector>
 
 enum class PngColour {
-    Grey = 0,      // 1 byte per pixel
-    Rgb = 2,       // 3 bytes per pixel: red, green, blue
-    Paletted = 3,  // 1 byte per pixel: an index into the palette
-    Rgba = 6,      // 4 bytes per pixel: red, green, blue, alpha
+    Grey = 0,     // 1 byte per pixel
+    Rgb = 2,      // 3 bytes per pixel: red, green, blue
+    Paletted = 3, // 1 byte per pixel: an index into the palette
+    Rgba = 6,     // 4 bytes per pixel: red, green, blue, alpha
 };
 
 struct PngImage {
-    int width = 0;                       // pixels, >= 1
-    int height = 0;                      // pixels, >= 1
+    int width = 0;  // pixels, >= 1
+    int height = 0; // pixels, >= 1
     PngColour colour = PngColour::Rgba;
-    std::vector<unsigned char> pixels;   // rows top to bottom, no padding, width * bytes per pixel each
-    std::vector<unsigned char> palette;  // Paletted: red, green, blue per entry (1..256 entries)
-    std::vector<unsigned char> paletteAlpha;  // Paletted, optional: alpha of the first entries (tRNS)
+    std::vector<unsigned char> pixels;       // rows top to bottom, no padding, width * bytes per pixel each
+    std::vector<unsigned char> palette;      // Paletted: red, green, blue per entry (1..256 entries)
+    std::vector<unsigned char> paletteAlpha; // Paletted, optional: alpha of the first entries (tRNS)
 };
 
 std::vector<unsigned char> encodePng(const PngImage& image);

@@ -64,14 +64,14 @@ TEST(PackFile, CountOfZeroOrLessGivesNoEntries)
 {
     for (uint32_t count : {0u, 0xFFFFFFFFu, 0x80000000u}) {
         SCOPED_TRACE(count);
-        Bytes bytes = encodePack({{"a", bytesOf("xyz")}});  // entries after the count are ignored
+        Bytes bytes = encodePack({{"a", bytesOf("xyz")}}); // entries after the count are ignored
         for (int i = 0; i < 4; ++i)
             bytes[i] = static_cast<unsigned char>(count >> (8 * i));
         PackPtr pack = parse(bytes);
         ASSERT_TRUE(pack);
         EXPECT_TRUE(pack->names.empty());
         EXPECT_EQ(findEntryBytes(*pack, "a").data, nullptr);
-        EXPECT_EQ(acquireEntryTexture(*pack, "a"), 0u);  // no entry: no GL call, no count
+        EXPECT_EQ(acquireEntryTexture(*pack, "a"), 0u); // no entry: no GL call, no count
     }
 }
 
@@ -111,7 +111,7 @@ TEST(PackFile, EmptyEntryIsFoundWithSizeZero)
     PackPtr pack = parse(encodePack({{"empty", {}}, {"", bytesOf("nameless")}, {"after", bytesOf("x")}}));
     ASSERT_TRUE(pack);
     EntryBytes empty = findEntryBytes(*pack, "empty");
-    EXPECT_NE(empty.data, nullptr);  // present, unlike the absent view
+    EXPECT_NE(empty.data, nullptr); // present, unlike the absent view
     EXPECT_EQ(empty.size, 0u);
     EXPECT_EQ(entryText(*pack, ""), "nameless");
     EXPECT_EQ(entryText(*pack, "after"), "x");
@@ -125,8 +125,8 @@ TEST(PackFile, PackCutAtAnyByteIsRefused)
         SCOPED_TRACE(size);
         // An exactly sized copy, so a read past the cut would run off the allocation.
         std::string problem;
-        EXPECT_FALSE(parse(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)),
-                           &problem));
+        EXPECT_FALSE(
+            parse(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)), &problem));
         EXPECT_NE(problem.find("damaged pack"), std::string::npos) << problem;
     }
 }
@@ -140,14 +140,20 @@ TEST(PackFile, ImpossibleCountsAndSizesAreRefused)
     };
     const Case cases[] = {
         {"huge count", {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 'a', 0x00, 0x00, 0x00, 0x00}, "entry count 2147483647"},
-        {"count one too many", {0x02, 0x00, 0x00, 0x00, 0x01, 'a', 0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0},
+        {"count one too many",
+         {0x02, 0x00, 0x00, 0x00, 0x01, 'a', 0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0},
          "entry 2 of 2"},
-        {"huge size", {0x01, 0x00, 0x00, 0x00, 0x01, 'a', 0xFF, 0xFF, 0xFF, 0xFF, 'x'}, "data size 4294967295"},
-        {"size one too many", {0x01, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 'x', 'y', 'z'},
+        {"huge size",
+         {0x01, 0x00, 0x00, 0x00, 0x01, 'a', 0xFF, 0xFF, 0xFF, 0xFF, 'x'},
+         "data size 4294967295"},
+        {"size one too many",
+         {0x01, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 'x', 'y', 'z'},
          "data size 4"},
         {"name length 200", {0x01, 0x00, 0x00, 0x00, 200, 'a', 0x00, 0x00, 0x00, 0x00}, "200 (128 or more)"},
         {"name length 128", {0x01, 0x00, 0x00, 0x00, 128, 'a', 0x00, 0x00, 0x00, 0x00}, "128 (128 or more)"},
-        {"name past the end", {0x01, 0x00, 0x00, 0x00, 0x7F, 'a', 0x00, 0x00, 0x00, 0x00}, "name of 127 bytes"},
+        {"name past the end",
+         {0x01, 0x00, 0x00, 0x00, 0x7F, 'a', 0x00, 0x00, 0x00, 0x00},
+         "name of 127 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +171,7 @@ TEST(PackFile, LoadPackSaysWhyAFileCannotBeRead)
     EXPECT_NE(problem.find("cannot open"), std::string::npos) << problem;
 
     problem.clear();
-    EXPECT_EQ(loadPack(dir.path, &problem), nullptr);  // a folder opens but does not read
+    EXPECT_EQ(loadPack(dir.path, &problem), nullptr); // a folder opens but does not read
     EXPECT_FALSE(problem.empty());
 
     writeFileBytes(dir.file("short.pak"), {0x01, 0x00});

@@ -85,19 +85,22 @@ TEST(PackTool, CreateKeepsTheOrderAndListAndExtractReadItBack)
     for (const char* name : {"zeta", "Alpha", "m"}) {
         ToolRun extracted = runPack(dir, {"extract", dir.file("p.pak"), name, "-"});
         EXPECT_EQ(extracted.status, 0) << extracted.err;
-        EXPECT_EQ(extracted.out, std::string(name) == "zeta" ? "first" : std::string(name) == "m" ? "x=y" : "");
+        EXPECT_EQ(extracted.out, std::string(name) == "zeta" ? "first"
+                                 : std::string(name) == "m"  ? "x=y"
+                                                             : "");
     }
 }
 
 TEST(PackTool, ListShowsNamesAsTheSystemKnowsThem)
 {
     TempDir dir;
-    std::string pack = writeFixturePack(dir, "p.pak", {
-        {"list11", Bytes(1234, 7)},
-        {std::string("ab\0cd", 5), bytesOf("hidden tail")},
-        {"list11", bytesOf("unreachable")},
-        {"", {}},
-    });
+    std::string pack = writeFixturePack(dir, "p.pak",
+                                        {
+                                            {"list11", Bytes(1234, 7)},
+                                            {std::string("ab\0cd", 5), bytesOf("hidden tail")},
+                                            {"list11", bytesOf("unreachable")},
+                                            {"", {}},
+                                        });
     ToolRun run = runPack(dir, {"list", pack});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::string("list11\t1234\nab\t11\nlist11\t11\n\t0\n"));
@@ -106,12 +109,13 @@ TEST(PackTool, ListShowsNamesAsTheSystemKnowsThem)
 TEST(PackTool, ExtractWritesTheFirstEntryOfThatName)
 {
     TempDir dir;
-    std::string pack = writeFixturePack(dir, "p.pak", {
-        {"Leaf", bytesOf("capital")},
-        {"leaf", Bytes{0x00, 0xFF, 0x10}},
-        {"leaf", bytesOf("second")},
-        {"empty", {}},
-    });
+    std::string pack = writeFixturePack(dir, "p.pak",
+                                        {
+                                            {"Leaf", bytesOf("capital")},
+                                            {"leaf", Bytes{0x00, 0xFF, 0x10}},
+                                            {"leaf", bytesOf("second")},
+                                            {"empty", {}},
+                                        });
     ToolRun run = runPack(dir, {"extract", pack, "leaf", dir.file("leaf.bin")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFileBytes(dir.file("leaf.bin")), (Bytes{0x00, 0xFF, 0x10}));
@@ -151,7 +155,9 @@ TEST(PackTool, ProblemsGiveOneLineAndTheirStatus)
         {{"create", dir.file("o.pak"), dir.file("input")}, 2, "is not NAME=PATH"},
         {{"list", dir.file("absent.pak")}, 1, "cannot open"},
         {{"list", dir.path}, 1, "cannot read"},
-        {{"list", dir.file("cut.pak")}, 1, "damaged pack: entry 1 of 1 \"a\": data size 2 but only 1 byte left"},
+        {{"list", dir.file("cut.pak")},
+         1,
+         "damaged pack: entry 1 of 1 \"a\": data size 2 but only 1 byte left"},
         {{"list", dir.file("huge.pak")}, 1, "damaged pack: entry count 2147483647"},
         {{"extract", dir.file("long-name.pak"), "a", dir.file("o")}, 1, "name length byte 128"},
         {{"extract", good, "A", dir.file("o")}, 1, "no entry named \"A\""},

@@ -46,7 +46,7 @@ TEST_F(ResourceManagerPaths, BaseDirectoryIsJoinedWithoutASeparator)
     };
     const Case cases[] = {
         {noBaseDirectory, "current folder"},
-        {"0abc", "current folder"},  // any base starting with the digit zero means none
+        {"0abc", "current folder"}, // any base starting with the digit zero means none
         {"", "current folder"},
         {dir.file("dir/"), "inside dir"},
         {dir.file("dir"), "dir and name run together"},
@@ -57,7 +57,7 @@ TEST_F(ResourceManagerPaths, BaseDirectoryIsJoinedWithoutASeparator)
         EXPECT_EQ(manager.baseDirectory, "0");
         setBaseDirectory(manager, c.base);
         EXPECT_EQ(entryText(getEntryBytes(manager, "p.pak", "which")), c.expected);
-        EXPECT_EQ(manager.packNames, std::vector<std::string>{"p.pak"});  // the name, not the path
+        EXPECT_EQ(manager.packNames, std::vector<std::string>{"p.pak"}); // the name, not the path
         releasePack(manager, "p.pak");
         EXPECT_TRUE(manager.packs.empty());
     }
@@ -79,7 +79,7 @@ TEST_F(ResourceManagerCounts, PackIsReadOnceAndClosedByTheLastRelease)
     writePack("p.pak", "old");
     ResourceManager manager;
     EntryBytes first = getEntryBytes(manager, "p.pak", "which");
-    writePack("p.pak", "new");  // not read while the pack is open
+    writePack("p.pak", "new"); // not read while the pack is open
     EntryBytes second = getEntryBytes(manager, "p.pak", "which");
     EXPECT_EQ(second.data, first.data);
     EXPECT_EQ(entryText(second), "old");
@@ -87,13 +87,13 @@ TEST_F(ResourceManagerCounts, PackIsReadOnceAndClosedByTheLastRelease)
 
     releasePack(manager, "p.pak");
     EXPECT_EQ(manager.packCounts, std::vector<int32_t>{1});
-    EXPECT_EQ(entryText(first), "old");  // still open: the view stays valid
+    EXPECT_EQ(entryText(first), "old"); // still open: the view stays valid
     releasePack(manager, "p.pak");
     EXPECT_TRUE(manager.packs.empty());
     EXPECT_TRUE(manager.packNames.empty());
     EXPECT_TRUE(manager.packCounts.empty());
 
-    EXPECT_EQ(entryText(getEntryBytes(manager, "p.pak", "which")), "new");  // read again
+    EXPECT_EQ(entryText(getEntryBytes(manager, "p.pak", "which")), "new"); // read again
     makeFolders(dir.file("elsewhere"));
     writePack(dir.file("elsewhere/p.pak"), "elsewhere");
     releasePack(manager, "p.pak");
@@ -125,7 +125,7 @@ TEST_F(ResourceManagerCounts, MissingEntriesStillTakeAPackReference)
     EXPECT_EQ(manager.packs[0]->textureCounts, std::vector<int32_t>{0});
 
     releaseTexture(manager, "p.pak", 0);
-    releaseTexture(manager, "p.pak", 12345);  // a texture the pack does not hold: one reference all the same
+    releaseTexture(manager, "p.pak", 12345); // a texture the pack does not hold: one reference all the same
     EXPECT_TRUE(manager.packs.empty());
 }
 

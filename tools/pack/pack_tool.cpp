@@ -149,7 +149,8 @@ int createPack(const std::string& out, const std::vector<std::string>& specs)
             return failure("cannot read " + path + ": " + problem);
         for (const PackEntrySource& earlier : entries) {
             if (earlier.name == entry.name)
-                std::fprintf(stderr, "pack: warning: entry \"%s\" is given twice; only the first can be read\n",
+                std::fprintf(stderr,
+                             "pack: warning: entry \"%s\" is given twice; only the first can be read\n",
                              entry.name.c_str());
         }
         entries.push_back(std::move(entry));
