@@ -125,10 +125,40 @@ void uploadRgba(SDL_Surface* surface)
         SDL_UnlockSurface(surface);
 }
 
+// Whether a PNG or BMP header asks for more pixels than a texture can hold. The decoder would
+// allocate the whole surface from the header alone, so a few hostile bytes could ask for
+// gigabytes; other formats are left to the decoder.
+bool declaresTooManyPixels(EntryBytes bytes)
+{
+    uint32_t width = 0, height = 0;
+    static const unsigned char kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size >= 24 && std::memcmp(bytes.data, kPngStart, sizeof kPngStart) == 0) {
+        const unsigned char* p = bytes.data + 16;  // IHDR: big-endian width and height
+        width = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        height = uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7];
+    } else if (bytes.size >= 2 && bytes.data[0] == 'B' && bytes.data[1] == 'M') {
+        ByteCursor cursor = makeCursor(bytes.data, bytes.size);
+        uint32_t headerSize = 0;
+        int32_t w = 0, h = 0;
+        skip(cursor, 14);
+        readU32(cursor, headerSize);
+        if (headerSize < 40 || !readI32(cursor, w) || !readI32(cursor, h))
+            return false;  // the old 12-byte header holds 16-bit sizes: nothing to fear
+        width = w < 0 ? 0u - static_cast<uint32_t>(w) : static_cast<uint32_t>(w);
+        height = h < 0 ? 0u - static_cast<uint32_t>(h) : static_cast<uint32_t>(h);
+    } else {
+        return false;
+    }
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const uint32_t limit = largest > 0 ? static_cast<uint32_t>(largest) : 16384u;
+    return width > limit || height > limit;
+}
+
 // Decodes the entry's picture and makes a texture of it; 0 when it is not a picture.
 GLuint makeTexture(EntryBytes bytes)
 {
-    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX))
+    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX) || declaresTooManyPixels(bytes))
         return 0;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
     if (!stream)

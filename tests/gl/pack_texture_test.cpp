@@ -135,6 +135,24 @@ TEST_F(PackTexture, ModelBlobAskedAsAPictureGivesZeroAndIsCounted)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(PackTexture, PictureWiderThanATextureCanBeGivesZero)
+{
+    // GL cannot hold it: refused from its header, before the decoder allocates for it, instead
+    // of becoming a texture name without an image.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const int width = largest + 1;
+    PackPtr pack = packOf({
+        {"png", encodePngRgb(width, 1, Bytes(static_cast<size_t>(width) * 3, 200))},
+        {"bmp", encodeBmp(1, width, 24, Bytes(static_cast<size_t>(width) * 3, 100))},
+    });
+    EXPECT_EQ(acquireEntryTexture(*pack, "png"), 0u);
+    EXPECT_EQ(acquireEntryTexture(*pack, "bmp"), 0u);
+    EXPECT_EQ(pack->textureCounts, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(PackTexture, PicturesOfEveryLayoutUploadAsTheirColours)
 {
     PngImage grey;
