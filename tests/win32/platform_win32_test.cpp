@@ -90,7 +90,8 @@ static void testStartProgram()
     dir.present = true;
 
     CHECK(workingDirectoryOf("C:\\Saver\\Sylvara.exe", '\\') == "C:\\Saver");
-    CHECK(workingDirectoryOf("Sylvara.exe", '\\') == "Sylvara.exe");
+    // A bare name starts in the caller's own folder (empty: CreateProcessA keeps ours).
+    CHECK(workingDirectoryOf("Sylvara.exe", '\\') == "");
 
     // Waiting: the probe sleeps before it writes, so its output exists only if we waited.
     DeleteFileA(out.c_str());
