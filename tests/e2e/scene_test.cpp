@@ -262,6 +262,10 @@ struct Saver {
             setenv("LD_PRELOAD", library.c_str(), 1);
             setenv("FAKETIME", startTime, 1);
             setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
+            // A sanitized build checks that its runtime is loaded first; libfaketime comes first.
+            std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+            setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(),
+                   1);
             unsetenv("XSCREENSAVER_WINDOW");
             const char* path = SYLVARA_INSTALL_TREE "/Sylvara";
             execl(path, path, static_cast<char*>(nullptr));
