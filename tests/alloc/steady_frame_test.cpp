@@ -28,9 +28,26 @@ long allocations = 0;
     throw std::bad_alloc();
 }
 
+// Every other form that pairs with the replaced operator delete goes through malloc too: under
+// AddressSanitizer the forms not replaced here come from the sanitizer's allocator, and a block
+// that the GL driver takes with a nothrow new and gives back with a plain delete would then be
+// freed by the wrong allocator.
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (counting)
+        ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+
 // Kept out of line so the compiler never pairs an inlined free with operator new.
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TEST(SteadyFrame, MakesNoHeapAllocation)
 {
