@@ -30,7 +30,12 @@ bool handleEvent(const SDL_Event& event, bool& quitting)
 
 bool renderFrame()
 {
-    appState.currentTicks = SDL_GetTicks();
+    return renderFrameAt(SDL_GetTicks());
+}
+
+bool renderFrameAt(uint32_t ticks)
+{
+    appState.currentTicks = ticks;
     // Once XScreenSaver has destroyed the host window there are no pixels left to draw on, and
     // Mesa's software driver stalls on a clear or swap of the vanished drawable. The frames that
     // take the killed scene down then only traverse it: killed nodes draw no meshes.
@@ -73,7 +78,11 @@ void runMainLoop()
             quitScene(quitting);
         renderFrame();
     }
+    releaseScene();
+}
 
+void releaseScene()
+{
     delete appState.settings;
     appState.settings = nullptr;
     delete appState.sceneRoot;

@@ -4,8 +4,14 @@
 #pragma once
 
 #include <SDL.h>
+#include <cstdint>
 
 void runMainLoop();
-bool renderFrame();
+bool renderFrame();                 // one frame at SDL_GetTicks
+// One frame with currentTicks = ticks (milliseconds): the frame the loop draws, for a caller that
+// runs its own clock (the soak harness).
+bool renderFrameAt(uint32_t ticks);
+// The shutdown once both roots are dead: deletes the settings and both roots, closes the display.
+void releaseScene();
 // Handles one event; true when it asked the scene to quit.
 bool handleEvent(const SDL_Event& event, bool& quitting);
