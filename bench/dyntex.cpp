@@ -11,6 +11,8 @@
 
 #include "../tests/support/plasma_reference.h"
 
+#include "bench_report.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -95,52 +97,11 @@ BENCHMARK(plasmaSixSines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fireStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(palettePass)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual console table and keeps the best time per iteration of every benchmark.
-class BestTimeReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> best;
-
-    BestTimeReporter() : ConsoleReporter(OO_Tabular) {} // no colour codes: the output is parsed
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const double time = run.GetAdjustedCPUTime();
-            auto found = best.find(run.run_name.function_name);
-            if (found == best.end() || time < found->second)
-                best[run.run_name.function_name] = time;
-        }
-    }
-};
-
-void printRatio(const BestTimeReporter& reporter, const char* metric, const char* numerator,
-                const char* denominator)
-{
-    const auto top = reporter.best.find(numerator);
-    const auto bottom = reporter.best.find(denominator);
-    if (top == reporter.best.end() || bottom == reporter.best.end() || bottom->second <= 0)
-        return; // filtered out on the command line
-    std::printf("METRIC %s %.2f\n", metric, top->second / bottom->second);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Defaults first, so that the same flags given on the command line win.
-    std::vector<char*> args{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!initializeBenchmarks(argc, argv))
         return 1;
 
     BestTimeReporter reporter;

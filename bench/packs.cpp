@@ -8,6 +8,8 @@
 // load skews both sides alike. The output ends with one "METRIC <name> <value>" line per figure.
 #include "resources/pack_file.h"
 
+#include "bench_report.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -94,40 +96,11 @@ BENCHMARK(packRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainFread)->Unit(benchmark::kMillisecond);
 BENCHMARK(lookupLast)->Unit(benchmark::kNanosecond);
 
-// Prints the usual console table and keeps the best processor time per iteration, in seconds.
-class BestTimeReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> best;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                continue;
-            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            auto found = best.find(run.run_name.function_name);
-            if (found == best.end() || seconds < found->second)
-                best[run.run_name.function_name] = seconds;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Defaults first, so that the same flags given on the command line win.
-    std::vector<char*> args{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!initializeBenchmarks(argc, argv))
         return 1;
 
     std::string pattern = (std::filesystem::temp_directory_path() / "sylvara-bench-packs-XXXXXX").string();
@@ -146,10 +119,7 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder, ignored);
 
     std::fflush(stdout);
-    const auto pack = reporter.best.find("packRead");
-    const auto plain = reporter.best.find("plainFread");
-    if (pack != reporter.best.end() && plain != reporter.best.end() && pack->second > 0)
-        std::printf("METRIC pack_read_vs_fread %.2f\n", plain->second / pack->second);
+    printRatio(reporter, "pack_read_vs_fread", "plainFread", "packRead");
     const auto lookup = reporter.best.find("lookupLast");
     if (lookup != reporter.best.end())
         std::printf("METRIC pack_lookup_last_of_2000_ns %.0f\n", lookup->second * 1e9);

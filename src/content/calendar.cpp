@@ -5,6 +5,7 @@
 // page carries the day it was built for and kills itself once the day differs, so at midnight
 // the new page appears and the old one goes in the same frame.
 #include "content/calendar.h"
+#include "content/endless_state.h"
 
 #include "content/local_time.h"
 #include "scene/scene_node.h"
@@ -39,16 +40,6 @@ bool isGregorianLeapYear(long year)
 std::string dayName(int32_t day)
 {
     return (day >= 1 && day <= 31) ? std::to_string(day) : std::string("null");
-}
-
-void startEndless(SceneNode& node, AnimationCallback callback, int32_t axis)
-{
-    addState(node.script);
-    AnimationDesc desc;
-    initDesc(desc, 1, true, 0);
-    setAxisMotion(desc, callback, axis, 0.0, 0.0, 0.0);
-    addAnimation(node.script, desc);
-    enterState(node.script, 0);
 }
 
 SceneNode* newModelNode(const std::string& entry, double x, double y)

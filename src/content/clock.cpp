@@ -5,6 +5,7 @@
 // new digit node tagged with that value, and the old digit, drawn after the slot's animations
 // have run, sees that the time no longer matches its tag and kills itself in the same frame.
 #include "content/clock.h"
+#include "content/endless_state.h"
 
 #include "content/local_time.h"
 #include "scene/scene_node.h"
@@ -15,16 +16,6 @@
 namespace {
 
 constexpr const char* kClockPack = "clock.pak";
-
-void startEndless(SceneNode& node, AnimationCallback callback, int32_t axis)
-{
-    addState(node.script);
-    AnimationDesc desc;
-    initDesc(desc, 1, true, 0);
-    setAxisMotion(desc, callback, axis, 0.0, 0.0, 0.0);
-    addAnimation(node.script, desc);
-    enterState(node.script, 0);
-}
 
 struct DigitalSlot {
     double x;
