@@ -19,7 +19,8 @@
 //                                           every open pack, plus dynamic textures
 //   soak_rss_10pct_kb, soak_rss_end_kb      VmRSS at 10% and at 100% of the frames
 //   soak_rss_growth_kb                      the difference, and its anonymous and file parts
-//   soak_heap_in_use_growth_kb              the growth of malloc's blocks in use (mallinfo2)
+//   soak_heap_in_use_growth_kb              the growth of malloc's blocks in use (mallinfo2;
+//                                           not in a sanitized build)
 //   soak_packs_after_quit, soak_textures_after_quit   what the shutdown left behind (0 and 0)
 // A run shorter than two hours takes the "hour1" sample half-way instead.
 //
@@ -440,11 +441,17 @@ int main(int argc, char** argv)
     std::string imbalance;
     long imbalanceFrame = 0;
     uint32_t ticks = 0;
-    for (long frame = 1; frame <= frames; ++frame) {
+    long framesDrawn = 0;
+    bool interrupted = false;
+    for (long frame = 1; frame <= frames && !interrupted; ++frame) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            // Nothing is typed into the window; the events are drained as the loop does.
+            // Nothing is typed into the window; SDL turns Ctrl-C and SIGTERM into SDL_QUIT, which
+            // ends the run early, still with its figures and the shutdown.
+            if (event.type == SDL_QUIT)
+                interrupted = true;
         }
+        framesDrawn = frame;
         ticks += kFrameMs;
         renderFrameAt(ticks);
         long nodes = liveNodes();
@@ -467,7 +474,9 @@ int main(int argc, char** argv)
         if (frame % progressEvery == 0 && frame != reference && frame != frames)
             printSample("", takeSample(frame));
     }
-    Sample atEnd = takeSample(frames);
+    if (interrupted)
+        std::printf("soak: interrupted after %ld of %ld frames\n", framesDrawn, frames);
+    Sample atEnd = takeSample(framesDrawn);
     printSample("end", atEnd);
     double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -492,8 +501,8 @@ int main(int argc, char** argv)
     long texturesAfter = packTextures() + dynamicTextures();
 
     std::printf("soak: %.1f s of wall time, %.0f frames a second; scene down %ld frames after the quit\n",
-                wallSeconds, frames / wallSeconds, quitFrames);
-    std::printf("METRIC soak_frames %ld\n", frames);
+                wallSeconds, framesDrawn / wallSeconds, quitFrames);
+    std::printf("METRIC soak_frames %ld\n", framesDrawn);
     std::printf("METRIC soak_wall_s %.1f\n", wallSeconds);
     std::printf("METRIC soak_nodes_max %ld\n", nodesMax);
     std::printf("METRIC soak_nodes_end %ld\n", atEnd.nodes);
@@ -510,7 +519,9 @@ int main(int argc, char** argv)
     std::printf("METRIC soak_rss_growth_kb %ld\n", atEnd.rss.total - atTenPercent.rss.total);
     std::printf("METRIC soak_rss_anon_growth_kb %ld\n", atEnd.rss.anonymous - atTenPercent.rss.anonymous);
     std::printf("METRIC soak_rss_file_growth_kb %ld\n", atEnd.rss.file - atTenPercent.rss.file);
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's allocator is not malloc's: no figures
     std::printf("METRIC soak_heap_in_use_growth_kb %ld\n", atEnd.heapInUseKb - atTenPercent.heapInUseKb);
+#endif
     std::printf("METRIC soak_packs_after_quit %ld\n", packsAfter);
     std::printf("METRIC soak_textures_after_quit %ld\n", texturesAfter);
     std::fflush(stdout);
@@ -519,10 +530,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::vector<std::string> failures;
+    if (interrupted)
+        failures.push_back("interrupted before the end of the run");
     if (!imbalance.empty())
         failures.push_back("reference counts out of balance at frame " + std::to_string(imbalanceFrame) + ": " +
                            imbalance);
-    if (atEnd.packs != atReference.packs)
+    if (!interrupted && atEnd.packs != atReference.packs)
         failures.push_back("the packs open at the end differ from those open an hour in");
     if (!down)
         failures.push_back("the scene did not come down after the quit");
@@ -530,7 +543,8 @@ int main(int argc, char** argv)
         failures.push_back("packs or textures are still held after the shutdown");
     for (const std::string& failure : failures)
         std::fprintf(stderr, "soak: %s\n", failure.c_str());
-    if (atEnd.packTextures + atEnd.dynamicTextures != atReference.packTextures + atReference.dynamicTextures)
+    if (!interrupted &&
+        atEnd.packTextures + atEnd.dynamicTextures != atReference.packTextures + atReference.dynamicTextures)
         std::printf("soak: the live textures differ from an hour in, each held by a live node: the pictures"
                     " on show differ (leaf kinds in the air, clock digits, days of the month)\n");
     std::printf("soak: %s\n", failures.empty() ? "steady" : "FAILED");
