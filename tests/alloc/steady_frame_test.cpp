@@ -39,7 +39,10 @@ long allocations = 0;
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
 
 // Kept out of line so the compiler never pairs an inlined free with operator new.
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }

@@ -257,7 +257,8 @@ std::string auditReferences()
         const std::string& name = manager.packNames[i];
         auto held = expected.packs.find(name);
         if (held == expected.packs.end() || held->second != manager.packCounts[i])
-            return name + " counts " + std::to_string(manager.packCounts[i]) + " references, the scene holds " +
+            return name + " counts " + std::to_string(manager.packCounts[i]) +
+                   " references, the scene holds " +
                    std::to_string(held == expected.packs.end() ? 0 : held->second);
         const PackFile& pack = *manager.packs[i];
         long untextured = 0;
@@ -285,7 +286,8 @@ std::string auditReferences()
     for (size_t i = 0; i < dynamic.names.size(); ++i) {
         auto held = expected.dynamic.find(dynamic.names[i]);
         if (held == expected.dynamic.end() || held->second != dynamic.counts[i])
-            return "dynamic texture \"" + dynamic.names[i] + "\" counts " + std::to_string(dynamic.counts[i]) +
+            return "dynamic texture \"" + dynamic.names[i] + "\" counts " +
+                   std::to_string(dynamic.counts[i]) +
                    " references, the scene holds " +
                    std::to_string(held == expected.dynamic.end() ? 0 : held->second);
     }
@@ -533,7 +535,8 @@ int main(int argc, char** argv)
     if (interrupted)
         failures.push_back("interrupted before the end of the run");
     if (!imbalance.empty())
-        failures.push_back("reference counts out of balance at frame " + std::to_string(imbalanceFrame) + ": " +
+        failures.push_back("reference counts out of balance at frame " + std::to_string(imbalanceFrame) +
+                           ": " +
                            imbalance);
     if (!interrupted && atEnd.packs != atReference.packs)
         failures.push_back("the packs open at the end differ from those open an hour in");
