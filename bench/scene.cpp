@@ -3,6 +3,7 @@
 // heap allocations made by steady-state frames (no node created or deleted), which must be 0.
 // Prints "METRIC node_draw_ns <value>" and "METRIC steady_frame_allocations <value>".
 #include "display/display.h"
+#include "helpers/allocation_counter.h"
 #include "resources/pack_file.h"
 #include "resources/resource_manager.h"
 #include "scene/model_writer.h"
@@ -17,27 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Kept out of line so the compiler never pairs an inlined free with operator new.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -171,11 +153,10 @@ int main(int argc, char** argv)
     // Warm up, then count the allocations of steady frames.
     for (int i = 0; i < 5; ++i)
         drawFrame();
-    counting = true;
+    startCountingAllocations();
     for (int i = 0; i < 50; ++i)
         drawFrame();
-    counting = false;
-    long steadyAllocations = allocations;
+    long steadyAllocations = stopCountingAllocations();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

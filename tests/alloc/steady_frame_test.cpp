@@ -1,6 +1,7 @@
-// A frame in which no node is created or deleted makes no heap allocation. This program
-// replaces the global operator new to count allocations, so it is kept apart from the other
-// test programs; it draws 100 textured nodes with running animations under a real GL context.
+// A frame in which no node is created or deleted makes no heap allocation. This program links
+// the allocation counter, which replaces the global operator new, so it is kept apart from the
+// other test programs; it draws 100 textured nodes with running animations under a real GL context.
+#include "helpers/allocation_counter.h"
 #include "scene/model_writer.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
@@ -10,47 +11,6 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Every other form that pairs with the replaced operator delete goes through malloc too: under
-// AddressSanitizer the forms not replaced here come from the sanitizer's allocator, and a block
-// that the GL driver takes with a nothrow new and gives back with a plain delete would then be
-// freed by the wrong allocator.
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting)
-        ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-// Kept out of line so the compiler never pairs an inlined free with operator new.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TEST(SteadyFrame, MakesNoHeapAllocation)
 {
@@ -101,11 +61,10 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
     };
     for (uint32_t t = 1; t <= 3; ++t)
         frame(t * 16);  // the transparent queue reaches its size
-    counting = true;
+    startCountingAllocations();
     for (uint32_t t = 4; t <= 103; ++t)
         frame(t * 16);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(stopCountingAllocations(), 0);
     EXPECT_EQ(root->children.size(), 100u);
     EXPECT_EQ(root->children[0]->animator.animations.size(), 4u);
 

@@ -3,7 +3,7 @@
 // and that a missing, malformed or dead handle ends at once with status 1 and no window.
 #include "support/bmp_fixture.h"
 #include "support/child_process.h"
-#include "support/private_x_server.h"
+#include "support/e2e_support.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ std::vector<uint32_t> picturePane(int paneWidth, int paneHeight, int pictureWidt
 
 class PreviewWindowTest : public ::testing::Test {
   protected:
-    PrivateXServer server;
+    VirtualScreen server{640, 480};
     ::Display* x = nullptr;
     TempDir dir;
     std::string installDir;
