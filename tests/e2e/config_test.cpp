@@ -2,7 +2,7 @@
 // a temporary one; what it writes is read back with the saver's own reader (loadSettings).
 // Also "Sylvara /c", which starts it from the installation directory.
 #include "shell/settings.h"
-#include "support/child_process.h"
+#include "support/e2e_support.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +26,11 @@ class ConfigTest : public ::testing::Test {
     std::string settingsPath() const { return folder() + "/Tavrix_Sylvara_cfg"; }
 
     ProgramResult config(const std::vector<std::string>& words, const std::string& input = "",
-                         const std::vector<std::string>& extraEnvironment = {})
+                         const EnvChanges& extraEnvironment = {})
     {
-        std::vector<std::string> args = {kConfig};
-        args.insert(args.end(), words.begin(), words.end());
-        std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + folder()};
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        return runProgram(args, environment, input);
+        EnvChanges changes = {{"XDG_CONFIG_HOME", folder()}};
+        changes.insert(changes.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return runProgram(kConfig, words, environmentWith(changes), input);
     }
 
     // What the saver reads from the file, as it reads it.
@@ -177,7 +175,8 @@ TEST_F(ConfigTest, WriteStoppedBeforeTheRenameLeavesTheOldFile)
 {
     writeSettings(userFile());
     const std::vector<unsigned char> before = readFileBytes(settingsPath());
-    ProgramResult result = config({"--set", "showClock=off"}, "", {"SYLVARA_CONFIG_STOP_BEFORE_RENAME=1"});
+    ProgramResult result =
+        config({"--set", "showClock=off"}, "", {{"SYLVARA_CONFIG_STOP_BEFORE_RENAME", "1"}});
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(readFileBytes(settingsPath()), before);
     // The complete new file waits beside it; the next run replaces it and the old file.
@@ -249,8 +248,8 @@ TEST(ConfigLaunch, SlashCStartsTheSettingsProgramAndReturns)
     writeFileText(install + "config", "#!/bin/sh\necho started > started-marker\n");
     std::filesystem::permissions(install + "config", std::filesystem::perms::owner_all);
 
-    ProgramResult result = runProgram({SYLVARA_INSTALL_TREE "/Sylvara", "/c"},
-                                      {"SYLVARA_REGISTRY_ROOT=" + dir.file("registry")});
+    ProgramResult result = runProgram(SYLVARA_INSTALL_TREE "/Sylvara", {"/c"},
+                                      environmentWith({{"SYLVARA_REGISTRY_ROOT", dir.file("registry")}}));
     EXPECT_EQ(result.status, 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fileExists(install + "started-marker") && std::chrono::steady_clock::now() < deadline)

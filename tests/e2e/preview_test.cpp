@@ -2,7 +2,6 @@
 // what the pane shows (read back with XGetImage), how the process ends when the host goes,
 // and that a missing, malformed or dead handle ends at once with status 1 and no window.
 #include "support/bmp_fixture.h"
-#include "support/child_process.h"
 #include "support/e2e_support.h"
 #include "support/test_support.h"
 
@@ -14,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +55,7 @@ class PreviewWindowTest : public ::testing::Test {
     ::Display* x = nullptr;
     TempDir dir;
     std::string installDir;
-    std::vector<int> started;
+    std::vector<std::unique_ptr<ChildProcess>> started;  // ended with their groups when the test goes
 
     void SetUp() override
     {
@@ -72,8 +72,6 @@ class PreviewWindowTest : public ::testing::Test {
 
     void TearDown() override
     {
-        for (int pid : started)
-            killProgram(pid);
         if (x)
             XCloseDisplay(x);
     }
@@ -92,32 +90,25 @@ class PreviewWindowTest : public ::testing::Test {
         return host;
     }
 
-    int startSylvara(const std::vector<std::string>& words)
+    // The started program, or nullptr when it could not start.
+    ChildProcess* startSylvara(const std::vector<std::string>& words)
     {
-        ProgramLaunch launch;
-        launch.args.push_back(SYLVARA_INSTALL_TREE "/Sylvara");
-        launch.args.insert(launch.args.end(), words.begin(), words.end());
-        launch.environment = {"DISPLAY=" + server.display, "SYLVARA_REGISTRY_ROOT=" + dir.file("registry"),
-                              "XDG_CONFIG_HOME=" + dir.file("config")};
-        launch.stderrPath = dir.file("stderr");
-        int pid = spawnProgram(launch);
-        if (pid > 0)
-            started.push_back(pid);
-        return pid;
+        started.push_back(std::make_unique<ChildProcess>());
+        std::vector<std::string> environment = environmentWith(
+            {{"DISPLAY", server.display}, {"SYLVARA_REGISTRY_ROOT", dir.file("registry")},
+             {"XDG_CONFIG_HOME", dir.file("config")}});
+        if (!startChild(*started.back(), SYLVARA_INSTALL_TREE "/Sylvara", words, environment))
+            return nullptr;
+        return started.back().get();
     }
 
-    int startPreview(Window host) { return startSylvara({"/p", std::to_string(host)}); }
+    ChildProcess* startPreview(Window host) { return startSylvara({"/p", std::to_string(host)}); }
 
-    // Waits for the process to end and forgets it; -1 when it is still running at the guard.
-    int exitStatus(int pid)
+    // Waits for the program to end: its exit code; -1 when it is still running at the guard or
+    // ended on a signal.
+    int exitStatus(ChildProcess& program)
     {
-        int status = -1;
-        if (!waitForExit(pid, kHangGuardMs, status))
-            return -1;
-        for (size_t i = 0; i < started.size(); ++i)
-            if (started[i] == pid)
-                started.erase(started.begin() + static_cast<long>(i));
-        return status;
+        return waitForExit(program, kHangGuardMs) ? exitCode(program) : -1;
     }
 
     // The window's pixels as 0x00BBGGRR, row by row; empty when they cannot be read.
@@ -170,11 +161,11 @@ class PreviewWindowTest : public ::testing::Test {
     }
 
     // Destroys the host and expects the preview to end with status 0.
-    void closeHost(Window host, int pid)
+    void closeHost(Window host, ChildProcess& preview)
     {
         XDestroyWindow(x, host);
         XSync(x, False);
-        EXPECT_EQ(exitStatus(pid), 0);
+        EXPECT_EQ(exitStatus(preview), 0);
     }
 };
 
@@ -190,11 +181,11 @@ TEST_F(PreviewWindowTest, PaneOf152ShowsThePictureClippedOverTheClassBackground)
         SCOPED_TRACE(std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight));
         writePicture(makeBmp(c.pictureWidth, c.pictureHeight, 24, patternPixel));
         Window host = makeHost(152, 112);
-        int pid = startPreview(host);
-        ASSERT_GT(pid, 0);
+        ChildProcess* preview = startPreview(host);
+        ASSERT_NE(preview, nullptr);
         std::vector<uint32_t> expected = picturePane(152, 112, c.pictureWidth, c.pictureHeight);
         expectPane(awaitPane(host, 152, 112, expected), expected, 152);
-        closeHost(host, pid);
+        closeHost(host, *preview);
     }
 }
 
@@ -221,11 +212,11 @@ TEST_F(PreviewWindowTest, OtherWidthsAndUnusablePicturesPaintBlack)
         if (c.writeFile)
             writePicture(c.bytes);
         Window host = makeHost(c.width, 112);
-        int pid = startPreview(host);
-        ASSERT_GT(pid, 0);
+        ChildProcess* preview = startPreview(host);
+        ASSERT_NE(preview, nullptr);
         std::vector<uint32_t> black(static_cast<size_t>(c.width * 112), 0);
         expectPane(awaitPane(host, c.width, 112, black), black, c.width);
-        closeHost(host, pid);
+        closeHost(host, *preview);
     }
 }
 
@@ -233,8 +224,8 @@ TEST_F(PreviewWindowTest, EveryPaintReadsThePictureAgain)
 {
     writePicture(makeBmp(152, 112, 24, patternPixel));
     Window host = makeHost(152, 112);
-    int pid = startPreview(host);
-    ASSERT_GT(pid, 0);
+    ChildProcess* preview = startPreview(host);
+    ASSERT_NE(preview, nullptr);
     std::vector<uint32_t> first = picturePane(152, 112, 152, 112);
     expectPane(awaitPane(host, 152, 112, first), first, 152);
 
@@ -245,7 +236,7 @@ TEST_F(PreviewWindowTest, EveryPaintReadsThePictureAgain)
     XSync(x, False);
     std::vector<uint32_t> second = picturePane(152, 112, 152, 40);
     expectPane(awaitPane(host, 152, 112, second), second, 152);
-    closeHost(host, pid);
+    closeHost(host, *preview);
 }
 
 TEST_F(PreviewWindowTest, UnusableHandleEndsWithStatus1AndNoWindow)
@@ -264,9 +255,9 @@ TEST_F(PreviewWindowTest, UnusableHandleEndsWithStatus1AndNoWindow)
         for (const std::string& word : words)
             shown += word + " ";
         SCOPED_TRACE(shown);
-        int pid = startSylvara(words);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(exitStatus(pid), 1);
+        ChildProcess* saver = startSylvara(words);
+        ASSERT_NE(saver, nullptr);
+        EXPECT_EQ(exitStatus(*saver), 1);
         XSync(x, False);
         XEvent event;
         EXPECT_FALSE(XCheckTypedEvent(x, CreateNotify, &event));

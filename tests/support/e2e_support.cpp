@@ -101,7 +101,8 @@ ChildProcess::~ChildProcess()
 }
 
 bool startChild(ChildProcess& child, const std::string& program, const std::vector<std::string>& args,
-                const std::vector<std::string>& environment, const std::string& workDir)
+                const std::vector<std::string>& environment, const std::string& workDir,
+                const std::string& inputPath)
 {
     std::vector<std::string> argvStrings = {program};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -116,7 +117,7 @@ bool startChild(ChildProcess& child, const std::string& program, const std::vect
     if (pid < 0)
         return false;
     if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(inputPath.c_str(), O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0)
@@ -174,15 +175,21 @@ int exitCode(const ChildProcess& child)
 std::string standardOutput(const ChildProcess& child) { return readWholeFile(child.outputs.file("stdout")); }
 std::string standardError(const ChildProcess& child) { return readWholeFile(child.outputs.file("stderr")); }
 
-int runToEnd(const std::string& program, const std::vector<std::string>& args,
-             const std::vector<std::string>& environment, int timeoutMs)
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment, const std::string& input,
+                         int timeoutMs)
 {
+    ProgramResult result;
     ChildProcess child;
-    if (!startChild(child, program, args, environment))
-        return -1;
-    if (!waitForExit(child, timeoutMs))
-        return -1;
-    return exitCode(child);
+    std::string inputPath = child.outputs.file("stdin");
+    writeFileText(inputPath, input);
+    if (!startChild(child, program, args, environment, "", inputPath))
+        return result;
+    if (waitForExit(child, timeoutMs))
+        result.status = exitCode(child);
+    result.out = standardOutput(child);
+    result.err = standardError(child);
+    return result;  // a child still running is killed with its group here
 }
 
 void sleepMs(int milliseconds)
@@ -376,7 +383,7 @@ bool windowExists(const VirtualScreen& screen, unsigned long window)
 
 bool xdotool(const VirtualScreen& screen, const std::vector<std::string>& args)
 {
-    return runToEnd(findInPath("xdotool"), args, environmentWith({{"DISPLAY", screen.display}})) == 0;
+    return runProgram(findInPath("xdotool"), args, environmentWith({{"DISPLAY", screen.display}})).status == 0;
 }
 
 bool pressKey(const VirtualScreen& screen, const std::string& keyName)

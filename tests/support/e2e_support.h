@@ -38,17 +38,26 @@ struct ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 };
 
-// argv[0] is the program path; workDir empty keeps the test's folder. False when it failed.
+// argv[0] is the program path; workDir empty keeps the test's folder; standard input comes from
+// the file inputPath. False when it failed.
 bool startChild(ChildProcess& child, const std::string& program, const std::vector<std::string>& args,
-                const std::vector<std::string>& environment, const std::string& workDir = "");
+                const std::vector<std::string>& environment, const std::string& workDir = "",
+                const std::string& inputPath = "/dev/null");
 bool isRunning(ChildProcess& child);
 bool waitForExit(ChildProcess& child, int timeoutMs);  // true once it has ended
 int exitCode(const ChildProcess& child);               // -1 while running or after a signal
 std::string standardOutput(const ChildProcess& child);
 std::string standardError(const ChildProcess& child);
-// Runs a program to its end (at most timeoutMs) and returns its exit code, -1 on a time-out.
-int runToEnd(const std::string& program, const std::vector<std::string>& args,
-             const std::vector<std::string>& environment, int timeoutMs = 20000);
+struct ProgramResult {
+    int status = -1;  // the exit code; -1 when it did not start, ended on a signal or timed out
+    std::string out;
+    std::string err;
+};
+// Runs a program to its end (at most timeoutMs, then it is killed) with input as its standard
+// input.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment, const std::string& input = "",
+                         int timeoutMs = 20000);
 
 void sleepMs(int milliseconds);
 
