@@ -13,7 +13,8 @@
 
 struct MeshPart {
     const unsigned char* header = nullptr;     // 80 bytes, not interpreted
-    const unsigned char* material = nullptr;   // 60 bytes: alphaTest, transparent, ambient, diffuse, specular, shininess
+    // 60 bytes: alphaTest, transparent, ambient, diffuse, specular, shininess
+    const unsigned char* material = nullptr;
     bool savedDepthTest = false;
     bool savedNormalize = false;
     bool savedLighting = false;

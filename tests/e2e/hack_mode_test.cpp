@@ -68,8 +68,8 @@ static bool coveredWithin(HostWindow& host, int milliseconds)
 
 struct Saver {
     pid_t pid = -1;
-    Saver(const std::string& registryRoot, const std::string& configHome, const std::vector<std::string>& args,
-          const std::string& hostEnvironment)
+    Saver(const std::string& registryRoot, const std::string& configHome,
+          const std::vector<std::string>& args, const std::string& hostEnvironment)
     {
         pid = fork();
         if (pid == 0) {

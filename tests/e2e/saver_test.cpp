@@ -49,7 +49,8 @@ struct SaverRun {
 
 int msSince(Clock::time_point since)
 {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    using std::chrono::milliseconds;
+    return static_cast<int>(std::chrono::duration_cast<milliseconds>(Clock::now() - since).count());
 }
 
 // Why the saver is gone, for failure messages.
@@ -258,7 +259,9 @@ std::string standInScript(int exitStatus)
            "echo $# > \"$d/arguments\"\n"
            ": > \"$d/started\"\n"
            "i=0\n"
-           "while [ ! -e \"$d/release\" ] && [ -d \"$d\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+           "while [ ! -e \"$d/release\" ] && [ -d \"$d\" ] && [ $i -lt 1200 ]; do\n"
+           "    sleep 0.05; i=$((i+1))\n"
+           "done\n"
            ": > \"$d/finished\"\n"
            "exit " + std::to_string(exitStatus) + "\n";
 }

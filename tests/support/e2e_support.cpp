@@ -30,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 int elapsedMs(Clock::time_point since)
 {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    using std::chrono::milliseconds;
+    return static_cast<int>(std::chrono::duration_cast<milliseconds>(Clock::now() - since).count());
 }
 
 std::string readWholeFile(const std::string& path)
@@ -322,7 +323,8 @@ std::string unusedDisplay()
 {
     for (int number = 271; number < 1000; ++number) {
         std::string n = std::to_string(number);
-        if (fileExists("/tmp/.X11-unix/X" + n) || fileExists("/tmp/.X" + n + "-lock") || serverListens(number))
+        if (fileExists("/tmp/.X11-unix/X" + n) || fileExists("/tmp/.X" + n + "-lock") ||
+            serverListens(number))
             continue;
         return ":" + n;
     }
@@ -383,7 +385,8 @@ bool windowExists(const VirtualScreen& screen, unsigned long window)
 
 bool xdotool(const VirtualScreen& screen, const std::vector<std::string>& args)
 {
-    return runProgram(findInPath("xdotool"), args, environmentWith({{"DISPLAY", screen.display}})).status == 0;
+    std::vector<std::string> environment = environmentWith({{"DISPLAY", screen.display}});
+    return runProgram(findInPath("xdotool"), args, environment).status == 0;
 }
 
 bool pressKey(const VirtualScreen& screen, const std::string& keyName)
@@ -497,7 +500,8 @@ double colourShare(const Screenshot& shot, const Area& area, uint32_t colour, in
     size_t matching = 0;
     for (int y = area.y; y < area.y + area.height; ++y) {
         for (int x = area.x; x < area.x + area.width; ++x) {
-            size_t at = (static_cast<size_t>(y) * static_cast<size_t>(shot.width) + static_cast<size_t>(x)) * 3;
+            size_t at =
+                (static_cast<size_t>(y) * static_cast<size_t>(shot.width) + static_cast<size_t>(x)) * 3;
             bool match = true;
             for (int c = 0; c < 3; ++c)
                 match = match && std::abs(int(shot.rgb[at + static_cast<size_t>(c)]) - want[c]) <= tolerance;

@@ -130,7 +130,8 @@ TEST(StartProgram, RunsInTheFolderOfTheProgramAndWaits)
     TempDir dir;
     std::string folder = std::filesystem::canonical(dir.path).string();
     std::string script = folder + "/tool";
-    writeFileText(script, "#!/bin/sh\npwd > \"$(dirname \"$0\")/where\"\necho $# >> \"$(dirname \"$0\")/where\"\n");
+    writeFileText(script,
+                  "#!/bin/sh\npwd > \"$(dirname \"$0\")/where\"\necho $# >> \"$(dirname \"$0\")/where\"\n");
     chmod(script.c_str(), 0755);
 
     RegistryString dirValue = registryValue(bytesOf(folder + "/"));

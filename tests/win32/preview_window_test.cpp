@@ -90,7 +90,8 @@ void testPreviewWindow(int& passedCount, int& failedCount)
         wrongPixels = -1;
         childCovers = false;
         SetTimer(parent, 1, 700, inspectAndClose);
-        int status = runPreviewWindow(reinterpret_cast<intptr_t>(parent), paneWidth, paneHeight, paintEveryPixel);
+        int status =
+            runPreviewWindow(reinterpret_cast<intptr_t>(parent), paneWidth, paneHeight, paintEveryPixel);
         check(status == 0, "loop ends with status 0 when the child is destroyed", width);
         check(paints >= 1, "painted", width);
         check(childCovers, "child window covers the pane", width);
