@@ -42,6 +42,19 @@ Sheet beginSheet(int width, int height, double x0, double y0, double x1, double 
 void finishSheet(std::vector<PackEntrySource>& pack, const std::string& name, Sheet& sheet,
                  const ModelMaterial& material);
 
+// Adds a soft drop shadow under what is on the sheet; blur and offset in model units.
+void addSheetShadow(Sheet& sheet, double blur, double dx, double dy, double opacity);
+
+// The look of an overlay label with its shadow's blur and offset in model units; sheetTextStyle
+// turns it into the sheet's texels.
+struct LabelLook {
+    Colour top, bottom, outline;
+    double outlineWidth = 0.0;
+    Colour shadow;
+    double shadowBlur = 0.0, shadowDx = 0.0, shadowDy = 0.0;
+};
+TextStyle sheetTextStyle(const Sheet& sheet, const LabelLook& look);
+
 // Draws text centred on (cx, baseline y) in model units with the given ink height (of the text
 // itself), squeezing it sideways to at most maxWidth; returns the ink box used.
 void drawFittedText(Sheet& sheet, const std::string& text, Face face, double inkHeight, double cx,

@@ -110,6 +110,26 @@ void finishSheet(std::vector<PackEntrySource>& pack, const std::string& name, Sh
     sheet.surface = nullptr;
 }
 
+void addSheetShadow(Sheet& sheet, double blur, double dx, double dy, double opacity)
+{
+    addSoftShadow(sheet.surface, blur * sheet.pixelsPerUnit, dx * sheet.pixelsPerUnit,
+                  dy * sheet.pixelsPerUnit, opacity);
+}
+
+TextStyle sheetTextStyle(const Sheet& sheet, const LabelLook& look)
+{
+    TextStyle style;
+    style.top = look.top;
+    style.bottom = look.bottom;
+    style.outline = look.outline;
+    style.outlineWidth = look.outlineWidth;
+    style.shadow = look.shadow;
+    style.shadowBlur = look.shadowBlur * sheet.pixelsPerUnit;
+    style.shadowDx = look.shadowDx * sheet.pixelsPerUnit;
+    style.shadowDy = look.shadowDy * sheet.pixelsPerUnit;
+    return style;
+}
+
 void drawFittedText(Sheet& sheet, const std::string& text, Face face, double inkHeight, double cx,
                     double baselineY, double maxWidth, const TextStyle& style, double squeeze)
 {

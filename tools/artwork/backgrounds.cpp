@@ -26,13 +26,16 @@ struct Scene {
     Colour haze;
 };
 
-Scene beginScene(uint64_t seed)
+Scene beginScene(uint64_t seed, double sunU, double sunV, const Colour& haze)
 {
     Scene s;
     s.surface = newSurface(kWidth, kHeight);
     s.cr = cairo_create(s.surface);
     cairo_scale(s.cr, kWidth / kUnitsW, kHeight / kUnitsH);
     s.rng = makeRng(seed);
+    s.sunU = sunU;
+    s.sunV = sunV;
+    s.haze = haze;
     return s;
 }
 
@@ -55,11 +58,11 @@ void paintSky(Scene& s, const std::vector<Stop>& stops, double bottom)
 
 void paintGlow(Scene& s, double u, double v, double radius, const Colour& c, double strength)
 {
-    cairo_pattern_t* p = cairo_pattern_create_radial(u, v, 0, u, v, radius);
-    cairo_pattern_add_color_stop_rgba(p, 0.0, c.r, c.g, c.b, strength);
-    cairo_pattern_add_color_stop_rgba(p, 0.15, c.r, c.g, c.b, strength * 0.6);
-    cairo_pattern_add_color_stop_rgba(p, 0.45, c.r, c.g, c.b, strength * 0.18);
-    cairo_pattern_add_color_stop_rgba(p, 1.0, c.r, c.g, c.b, 0.0);
+    cairo_pattern_t* p = radialGradient(u, v, 0, u, v, radius,
+                                        {{0.0, c.r, c.g, c.b, strength},
+                                         {0.15, c.r, c.g, c.b, strength * 0.6},
+                                         {0.45, c.r, c.g, c.b, strength * 0.18},
+                                         {1.0, c.r, c.g, c.b, 0.0}});
     cairo_set_source(s.cr, p);
     cairo_set_operator(s.cr, CAIRO_OPERATOR_SCREEN);
     cairo_paint(s.cr);
@@ -69,15 +72,12 @@ void paintGlow(Scene& s, double u, double v, double radius, const Colour& c, dou
 
 void paintSun(Scene& s, double radius, const Colour& core)
 {
-    cairo_pattern_t* p = cairo_pattern_create_radial(s.sunU, s.sunV, 0, s.sunU, s.sunV, radius * 1.6);
-    cairo_pattern_add_color_stop_rgba(p, 0.0, 1, 1, 0.96, 1.0);
-    cairo_pattern_add_color_stop_rgba(p, 0.55, core.r, core.g, core.b, 1.0);
-    cairo_pattern_add_color_stop_rgba(p, 0.65, core.r, core.g, core.b, 0.35);
-    cairo_pattern_add_color_stop_rgba(p, 1.0, core.r, core.g, core.b, 0.0);
-    cairo_set_source(s.cr, p);
     cairo_arc(s.cr, s.sunU, s.sunV, radius * 1.6, 0, 2 * kPi);
-    cairo_fill(s.cr);
-    cairo_pattern_destroy(p);
+    fillWith(s.cr, radialGradient(s.sunU, s.sunV, 0, s.sunU, s.sunV, radius * 1.6,
+                                  {{0.0, 1, 1, 0.96, 1.0},
+                                   {0.55, core.r, core.g, core.b, 1.0},
+                                   {0.65, core.r, core.g, core.b, 0.35},
+                                   {1.0, core.r, core.g, core.b, 0.0}}));
 }
 
 // Streaky clouds: soft ellipses painted on their own layer, blurred, then laid over the sky.
@@ -100,19 +100,11 @@ void paintClouds(Scene& s, int count, double vLow, double vHigh, const Colour& l
             double rx = uniform(s.rng, 1.5, 4.0), ry = rx * uniform(s.rng, 0.2, 0.4);
             double t = std::clamp((pv - vLow) / std::max(1.0, vHigh - vLow), 0.0, 1.0);
             Colour c = mix(shadeColour, lit, 0.35 + 0.65 * t);
-            cairo_save(lc);
-            cairo_translate(lc, pu, pv);
-            cairo_scale(lc, rx, ry);
-            cairo_arc(lc, 0, 0, 1, 0, 2 * kPi);
-            cairo_restore(lc);
+            ovalPath(lc, pu, pv, rx, ry);
             setColour(lc, c, uniform(s.rng, 0.25, 0.6));
             cairo_fill(lc);
             // A brighter rim underneath where the sun lights the cloud.
-            cairo_save(lc);
-            cairo_translate(lc, pu, pv + ry * 0.5);
-            cairo_scale(lc, rx * 0.8, ry * 0.45);
-            cairo_arc(lc, 0, 0, 1, 0, 2 * kPi);
-            cairo_restore(lc);
+            ovalPath(lc, pu, pv + ry * 0.5, rx * 0.8, ry * 0.45);
             setColour(lc, shade(lit, 1.15), uniform(s.rng, 0.1, 0.3));
             cairo_fill(lc);
         }
@@ -173,12 +165,10 @@ void paintLand(Scene& s, const Ridge& r, const Colour& top, const Colour& bottom
 {
     double top_v = *std::min_element(r.v.begin(), r.v.end());
     ridgePath(s.cr, r, bottomV);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, top_v, 0, top_v + depth);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(s.cr, p);
-    cairo_fill_preserve(s.cr);
-    cairo_pattern_destroy(p);
+    fillWith(s.cr,
+             linearGradient(0, top_v, 0, top_v + depth,
+                            {{0, top.r, top.g, top.b}, {1, bottom.r, bottom.g, bottom.b}}),
+             true);
     if (mottle > 0.0) {
         cairo_save(s.cr);
         cairo_clip(s.cr);
@@ -189,11 +179,7 @@ void paintLand(Scene& s, const Ridge& r, const Colour& top, const Colour& bottom
             double t = std::clamp((v - top_v) / depth, 0.0, 1.0);
             Colour c = shade(mix(top, bottom, t), uniform(s.rng, 0.85, 1.15));
             double rad = uniform(s.rng, 0.3, 1.1);
-            cairo_save(s.cr);
-            cairo_translate(s.cr, u, v);
-            cairo_scale(s.cr, rad * 1.8, rad * 0.7);
-            cairo_arc(s.cr, 0, 0, 1, 0, 2 * kPi);
-            cairo_restore(s.cr);
+            ovalPath(s.cr, u, v, rad * 1.8, rad * 0.7);
             setColour(s.cr, c, 0.35);
             cairo_fill(s.cr);
         }
@@ -205,30 +191,24 @@ void paintLand(Scene& s, const Ridge& r, const Colour& top, const Colour& bottom
 // A band of mist: transparent above and below, densest at v.
 void paintMist(Scene& s, double v, double halfHeight, const Colour& c, double density)
 {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, v - halfHeight, 0, v + halfHeight);
-    cairo_pattern_add_color_stop_rgba(p, 0.0, c.r, c.g, c.b, 0.0);
-    cairo_pattern_add_color_stop_rgba(p, 0.5, c.r, c.g, c.b, density);
-    cairo_pattern_add_color_stop_rgba(p, 1.0, c.r, c.g, c.b, density * 0.35);
-    cairo_set_source(s.cr, p);
     cairo_rectangle(s.cr, 0, v - halfHeight, kUnitsW, halfHeight * 2);
-    cairo_fill(s.cr);
-    cairo_pattern_destroy(p);
+    fillWith(s.cr, linearGradient(0, v - halfHeight, 0, v + halfHeight,
+                                  {{0.0, c.r, c.g, c.b, 0.0},
+                                   {0.5, c.r, c.g, c.b, density},
+                                   {1.0, c.r, c.g, c.b, density * 0.35}}));
     // Wisps: long soft ellipses of the same colour.
     for (int i = 0; i < 26; ++i) {
         double u = uniform(s.rng, -10, kUnitsW + 10);
         double wv = v + gaussian(s.rng) * halfHeight * 0.35;
         double rx = uniform(s.rng, 6, 18), ry = uniform(s.rng, 0.4, 1.2);
-        cairo_pattern_t* w = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-        cairo_pattern_add_color_stop_rgba(w, 0, c.r, c.g, c.b, density * 0.6);
-        cairo_pattern_add_color_stop_rgba(w, 1, c.r, c.g, c.b, 0);
+        // The gradient is placed in the wisp's own squashed space.
         cairo_save(s.cr);
         cairo_translate(s.cr, u, wv);
         cairo_scale(s.cr, rx, ry);
-        cairo_set_source(s.cr, w);
         cairo_arc(s.cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_fill(s.cr);
+        fillWith(s.cr, radialGradient(0, 0, 0, 0, 0, 1,
+                                      {{0, c.r, c.g, c.b, density * 0.6}, {1, c.r, c.g, c.b, 0}}));
         cairo_restore(s.cr);
-        cairo_pattern_destroy(w);
     }
 }
 
@@ -258,12 +238,9 @@ void paintCrown(Scene& s, double u, double v, double rx, double ry, const Foliag
         Colour c = shade(pickColour(s, f), light);
         c = mix(c, s.haze, haze);
         double rad = dabSize * uniform(s.rng, 0.55, 1.25);
-        cairo_save(s.cr);
-        cairo_translate(s.cr, u + ox * rx, v + oy * ry);
-        cairo_rotate(s.cr, uniform(s.rng, 0, kPi));
-        cairo_scale(s.cr, rad, rad * uniform(s.rng, 0.6, 1.0));
-        cairo_arc(s.cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(s.cr);
+        double angle = uniform(s.rng, 0, kPi);
+        double squash = uniform(s.rng, 0.6, 1.0);
+        ovalPath(s.cr, u + ox * rx, v + oy * ry, rad, rad * squash, angle);
         setColour(s.cr, c, uniform(s.rng, 0.7, 0.95));
         cairo_fill(s.cr);
     }
@@ -386,11 +363,7 @@ void paintWoodedSlope(Scene& s, const Ridge& r, double depth, const Foliage& f, 
         double light = 1.05 - 0.55 * t + uniform(s.rng, -0.12, 0.12);
         Colour c = mix(shade(pickColour(s, f), light), s.haze, std::min(1.0, haze + mistToFoot * t));
         double rad = dab * uniform(s.rng, 0.6, 1.2);
-        cairo_save(s.cr);
-        cairo_translate(s.cr, u, v);
-        cairo_scale(s.cr, rad, rad * 0.85);
-        cairo_arc(s.cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(s.cr);
+        ovalPath(s.cr, u, v, rad, rad * 0.85);
         setColour(s.cr, c, uniform(s.rng, 0.5, 0.85));
         cairo_fill(s.cr);
     }
@@ -454,12 +427,7 @@ void paintFallenLeaves(Scene& s, double v0, double v1, int count, const Foliage&
         double v = uniform(s.rng, v0, v1);
         double t = (v - v0) / (v1 - v0);
         double size = 0.12 + 0.35 * t;
-        cairo_save(s.cr);
-        cairo_translate(s.cr, u, v);
-        cairo_rotate(s.cr, uniform(s.rng, 0, kPi));
-        cairo_scale(s.cr, size, size * 0.45);
-        cairo_arc(s.cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(s.cr);
+        ovalPath(s.cr, u, v, size, size * 0.45, uniform(s.rng, 0, kPi));
         setColour(s.cr, shade(pickColour(s, f), uniform(s.rng, 0.75, 1.15)), 0.85);
         cairo_fill(s.cr);
     }
@@ -525,8 +493,9 @@ void paintReflection(Scene& s, double vWater, double vEnd, const Colour& tint)
     }
 }
 
-// Canvas grain, a gentle vignette toward the visible edges, then full opacity.
-void finish(Scene& s, uint32_t seed)
+// Canvas grain, a gentle vignette toward the visible edges, then full opacity. Returns the
+// finished picture (the caller owns it).
+cairo_surface_t* finishScene(Scene& s, uint32_t seed)
 {
     cairo_destroy(s.cr);
     s.cr = nullptr;
@@ -548,15 +517,13 @@ void finish(Scene& s, uint32_t seed)
         }
     }
     cairo_surface_mark_dirty(s.surface);
+    return s.surface;
 }
 
 // fon1: a golden evening over wooded hills; the low sun behind the middle ridge.
 cairo_surface_t* paintGoldenEvening()
 {
-    Scene s = beginScene(101);
-    s.sunU = 104;
-    s.sunV = 37;
-    s.haze = rgb(0xF2C48D);
+    Scene s = beginScene(101, 104, 37, rgb(0xF2C48D));
     paintSky(s, {{0.0, 0x2E3A6B}, {0.22, 0x6B5C8E}, {0.45, 0xD98A6A}, {0.62, 0xF6C27D}, {0.75, 0xFFE2A8}},
              52);
     paintGlow(s, s.sunU, s.sunV, 70, rgb(0xFFB35C), 0.55);
@@ -599,17 +566,13 @@ cairo_surface_t* paintGoldenEvening()
     paintTree(s, 38, 70, 44, bright, 0.0, rgb(0x2A1A12));
     paintTree(s, 158, 72, 48, bright, 0.0, rgb(0x2A1A12));
     paintTree(s, 22, 74, 40, bright, 0.05, rgb(0x2A1A12));
-    finish(s, 201);
-    return s.surface;
+    return finishScene(s, 201);
 }
 
 // fon2: a misty morning by a lake; birches and maples on the far shore, their reflection.
 cairo_surface_t* paintMistyLake()
 {
-    Scene s = beginScene(102);
-    s.sunU = 70;
-    s.sunV = 18;
-    s.haze = rgb(0xE6DCCB);
+    Scene s = beginScene(102, 70, 18, rgb(0xE6DCCB));
     paintSky(s, {{0.0, 0x6F8DB4}, {0.35, 0xA9B9C9}, {0.7, 0xE9DCC4}, {1.0, 0xF3E2C2}}, 46);
     paintGlow(s, s.sunU, s.sunV, 60, rgb(0xFFE7B8), 0.6);
     paintClouds(s, 18, 4, 26, rgb(0xFFF2DC), rgb(0x9AA6B8), 0.7, 7.0);
@@ -673,17 +636,13 @@ cairo_surface_t* paintMistyLake()
     Foliage maple{{rgb(0xD8401E), rgb(0xB8281A), rgb(0xF07A2A), rgb(0xF2A83A), rgb(0x9A1E16)}};
     paintTree(s, 150, 76, 50, maple, 0.0, rgb(0x2A201A));
     paintTree(s, 30, 78, 38, shoreTrees, 0.0, rgb(0x2A201A));
-    finish(s, 202);
-    return s.surface;
+    return finishScene(s, 202);
 }
 
 // fon3: dusk over a crimson valley; a river catching the last light, a crescent moon.
 cairo_surface_t* paintCrimsonDusk()
 {
-    Scene s = beginScene(103);
-    s.sunU = 84;
-    s.sunV = 46;
-    s.haze = rgb(0xC77A78);
+    Scene s = beginScene(103, 84, 46, rgb(0xC77A78));
     paintSky(s, {{0.0, 0x141A3A}, {0.3, 0x3D2A5C}, {0.58, 0x9C3F5E}, {0.8, 0xE8744A}, {1.0, 0xFFB45E}}, 50);
     // Stars and the moon in the dark upper sky.
     for (int i = 0; i < 160; ++i) {
@@ -728,13 +687,8 @@ cairo_surface_t* paintCrimsonDusk()
     cairo_curve_to(s.cr, 94, 76, 104, 72, 100, 67);
     cairo_curve_to(s.cr, 96, 62, 88, 60, 87.5, 56.5);
     cairo_close_path(s.cr);
-    cairo_pattern_t* river = cairo_pattern_create_linear(0, 56, 0, 82);
-    cairo_pattern_add_color_stop_rgb(river, 0, 1.0, 0.78, 0.45);
-    cairo_pattern_add_color_stop_rgb(river, 0.5, 0.95, 0.5, 0.35);
-    cairo_pattern_add_color_stop_rgb(river, 1, 0.55, 0.25, 0.35);
-    cairo_set_source(s.cr, river);
-    cairo_fill(s.cr);
-    cairo_pattern_destroy(river);
+    fillWith(s.cr, linearGradient(0, 56, 0, 82,
+                                  {{0, 1.0, 0.78, 0.45}, {0.5, 0.95, 0.5, 0.35}, {1, 0.55, 0.25, 0.35}}));
     Foliage crimson{{rgb(0xC8281E), rgb(0xE0482A), rgb(0x9A1A1E), rgb(0xF0783A), rgb(0xF2A040), rgb(0x701826)}};
     paintCanopy(s, floor, -2, 80, 3.5, crimson, 0.25, 46);
     paintCanopy(s, floor, 102, kUnitsW + 2, 3.5, crimson, 0.25, 47);
@@ -749,8 +703,7 @@ cairo_surface_t* paintCrimsonDusk()
     paintTree(s, 44, 76, 46, crimson, 0.0, rgb(0x160A0E));
     paintTree(s, 146, 78, 52, crimson, 0.0, rgb(0x160A0E));
     paintTree(s, 168, 74, 40, dusky, 0.0, rgb(0x160A0E));
-    finish(s, 203);
-    return s.surface;
+    return finishScene(s, 203);
 }
 
 }  // namespace

@@ -17,18 +17,10 @@ const double kPageHalfW = 30.5;
 const double kPageHalfH = 33.5;
 const double kCell = 8.0;
 
-TextStyle labelStyle(double pixelsPerUnit, const Colour& top, const Colour& bottom)
+TextStyle labelStyle(const Sheet& sheet, const Colour& top, const Colour& bottom)
 {
-    TextStyle style;
-    style.top = top;
-    style.bottom = bottom;
-    style.outline = rgb(0x1E0E04, 0.85);
-    style.outlineWidth = 0.18;
-    style.shadow = rgb(0x000000, 0.85);
-    style.shadowBlur = 0.45 * pixelsPerUnit;
-    style.shadowDx = 0.15 * pixelsPerUnit;
-    style.shadowDy = 0.25 * pixelsPerUnit;
-    return style;
+    return sheetTextStyle(sheet,
+                          {top, bottom, rgb(0x1E0E04, 0.85), 0.18, rgb(0x000000, 0.85), 0.45, 0.15, 0.25});
 }
 
 // The page: smoked glass with a golden rim, a faint band behind the weekend columns, rules under
@@ -41,13 +33,10 @@ void addPage(std::vector<PackEntrySource>& pack, const std::string& name, std::i
     double left = -kPageHalfW + 0.6, top = -kPageHalfH + 0.6;
     double w = 2 * kPageHalfW - 1.2, h = 2 * kPageHalfH - 1.2;
     roundedRect(cr, left, top, w, h, 3.0);
-    cairo_pattern_t* glass = cairo_pattern_create_linear(0, top, 0, top + h);
-    cairo_pattern_add_color_stop_rgba(glass, 0.0, 0.24, 0.13, 0.07, 0.66);
-    cairo_pattern_add_color_stop_rgba(glass, 0.25, 0.13, 0.07, 0.04, 0.56);
-    cairo_pattern_add_color_stop_rgba(glass, 1.0, 0.07, 0.04, 0.03, 0.62);
-    cairo_set_source(cr, glass);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glass);
+    fillWith(cr, linearGradient(0, top, 0, top + h,
+                                {{0.0, 0.24, 0.13, 0.07, 0.66},
+                                 {0.25, 0.13, 0.07, 0.04, 0.56},
+                                 {1.0, 0.07, 0.04, 0.03, 0.62}}));
     // Weekend columns: cells in page x = -40 + 8c, i.e. local x = -24 + 8c; rows from y = 4 down
     // to -44 (local 16 ... -32).
     for (int c : weekends) {
@@ -60,26 +49,19 @@ void addPage(std::vector<PackEntrySource>& pack, const std::string& name, std::i
     for (double y : {12.4 + 12.0, 4.6 + 12.0}) {
         cairo_move_to(cr, -kPageHalfW + 3.0, -y);
         cairo_line_to(cr, kPageHalfW - 3.0, -y);
-        cairo_pattern_t* rule = cairo_pattern_create_linear(-kPageHalfW, 0, kPageHalfW, 0);
-        cairo_pattern_add_color_stop_rgba(rule, 0.0, 1.0, 0.8, 0.5, 0.0);
-        cairo_pattern_add_color_stop_rgba(rule, 0.5, 1.0, 0.8, 0.5, 0.6);
-        cairo_pattern_add_color_stop_rgba(rule, 1.0, 1.0, 0.8, 0.5, 0.0);
-        cairo_set_source(cr, rule);
         cairo_set_line_width(cr, 0.3);
-        cairo_stroke(cr);
-        cairo_pattern_destroy(rule);
+        strokeWith(cr, linearGradient(-kPageHalfW, 0, kPageHalfW, 0,
+                                      {{0.0, 1.0, 0.8, 0.5, 0.0},
+                                       {0.5, 1.0, 0.8, 0.5, 0.6},
+                                       {1.0, 1.0, 0.8, 0.5, 0.0}}));
     }
     roundedRect(cr, left, top, w, h, 3.0);
-    cairo_pattern_t* rim = cairo_pattern_create_linear(left, top, left + w, top + h);
-    cairo_pattern_add_color_stop_rgba(rim, 0.0, 1.0, 0.86, 0.58, 0.9);
-    cairo_pattern_add_color_stop_rgba(rim, 0.5, 0.7, 0.45, 0.22, 0.6);
-    cairo_pattern_add_color_stop_rgba(rim, 1.0, 1.0, 0.8, 0.48, 0.85);
-    cairo_set_source(cr, rim);
     cairo_set_line_width(cr, 0.45);
-    cairo_stroke(cr);
-    cairo_pattern_destroy(rim);
-    addSoftShadow(sheet.surface, 1.0 * sheet.pixelsPerUnit, 0.3 * sheet.pixelsPerUnit, 0.5 * sheet.pixelsPerUnit,
-                  0.55);
+    strokeWith(cr, linearGradient(left, top, left + w, top + h,
+                                  {{0.0, 1.0, 0.86, 0.58, 0.9},
+                                   {0.5, 0.7, 0.45, 0.22, 0.6},
+                                   {1.0, 1.0, 0.8, 0.48, 0.85}}));
+    addSheetShadow(sheet, 1.0, 0.3, 0.5, 0.55);
     finishSheet(pack, name, sheet, overlayMaterial());
 }
 
@@ -92,12 +74,30 @@ void addHeader(std::vector<PackEntrySource>& pack, const std::string& name, cons
         bool weekend = false;
         for (int w : weekends)
             weekend = weekend || w == c;
-        TextStyle style = weekend ? labelStyle(sheet.pixelsPerUnit, rgb(0xFFB08A), rgb(0xF07850))
-                                  : labelStyle(sheet.pixelsPerUnit, rgb(0xFFF0D8), rgb(0xF5D0A0));
+        TextStyle style = weekend ? labelStyle(sheet, rgb(0xFFB08A), rgb(0xF07850))
+                                  : labelStyle(sheet, rgb(0xFFF0D8), rgb(0xF5D0A0));
         style.shadowBlur = 0.3 * sheet.pixelsPerUnit;
         drawFittedText(sheet, names[c], Face::SansCondensedBold, 2.7, -24.0 + kCell * c, -1.35, 7.4, style);
     }
     finishSheet(pack, name, sheet, overlayMaterial());
+}
+
+// One name of a month title on the baseline y = -0.95: a capital (refCapital) stands capHeight
+// tall, the ink starts at x (or ends there when endsAtX) and is squeezed to at most maxWidth.
+void drawTitleText(Sheet& sheet, const char* text, Face face, const char* refCapital, double capHeight,
+                   double x, bool endsAtX, double maxWidth, const TextStyle& style)
+{
+    cairo_t* cr = sheet.cr;
+    selectFace(cr, face, 100.0);
+    double size = 100.0 * capHeight / measureText(cr, refCapital).height;
+    selectFace(cr, face, size);
+    InkBox box = measureText(cr, text);
+    double squeeze = std::min(1.0, maxWidth / box.width);
+    cairo_save(cr);
+    cairo_translate(cr, x, 0.95);
+    cairo_scale(cr, squeeze, 1.0);
+    drawStyledText(cr, sheet.surface, text, endsAtX ? -box.x - box.width : -box.x, 0, style);
+    cairo_restore(cr);
 }
 
 // Month titles: the English name on the left, the Russian one (nominative) on the right in a
@@ -110,32 +110,13 @@ void addMonths(std::vector<PackEntrySource>& pack)
                                "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     for (int m = 0; m < 12; ++m) {
         Sheet sheet = beginSheet(256, 32, -28.0, -3.8, 28.0, 4.2);
-        cairo_t* cr = sheet.cr;
-        TextStyle main = labelStyle(sheet.pixelsPerUnit, rgb(0xFFF3DC), rgb(0xFFC070));
         // The English name takes the left 31 units, the Russian one the right 17.
-        selectFace(cr, Face::SerifBold, 100.0);
-        double size = 100.0 * 3.6 / measureText(cr, "H").height;
-        selectFace(cr, Face::SerifBold, size);
-        InkBox box = measureText(cr, english[m]);
-        double squeeze = std::min(1.0, 31.0 / box.width);
-        cairo_save(cr);
-        cairo_translate(cr, -25.5, 0.95);
-        cairo_scale(cr, squeeze, 1.0);
-        drawStyledText(cr, sheet.surface, english[m], -box.x, 0, main);
-        cairo_restore(cr);
-        TextStyle second = labelStyle(sheet.pixelsPerUnit, rgb(0xF2C8A0), rgb(0xD89A6A));
+        TextStyle main = labelStyle(sheet, rgb(0xFFF3DC), rgb(0xFFC070));
+        drawTitleText(sheet, english[m], Face::SerifBold, "H", 3.6, -25.5, false, 31.0, main);
+        TextStyle second = labelStyle(sheet, rgb(0xF2C8A0), rgb(0xD89A6A));
         second.outlineWidth = 0.14;
         second.shadowBlur = 0.3 * sheet.pixelsPerUnit;
-        selectFace(cr, Face::SerifItalic, 100.0);
-        size = 100.0 * 2.5 / measureText(cr, "Н").height;
-        selectFace(cr, Face::SerifItalic, size);
-        box = measureText(cr, russian[m]);
-        squeeze = std::min(1.0, 17.0 / box.width);
-        cairo_save(cr);
-        cairo_translate(cr, 25.5, 0.95);
-        cairo_scale(cr, squeeze, 1.0);
-        drawStyledText(cr, sheet.surface, russian[m], -box.x - box.width, 0, second);
-        cairo_restore(cr);
+        drawTitleText(sheet, russian[m], Face::SerifItalic, "Н", 2.5, 25.5, true, 17.0, second);
         finishSheet(pack, "m" + std::to_string(m + 1), sheet, overlayMaterial());
     }
 }
@@ -144,7 +125,7 @@ void addDays(std::vector<PackEntrySource>& pack)
 {
     for (int d = 1; d <= 31; ++d) {
         Sheet sheet = beginSheet(64, 64, -4.0, -4.0, 4.0, 4.0);
-        TextStyle style = labelStyle(sheet.pixelsPerUnit, rgb(0xFFF6E6), rgb(0xFFD9A8));
+        TextStyle style = labelStyle(sheet, rgb(0xFFF6E6), rgb(0xFFD9A8));
         style.outlineWidth = 0.3;
         style.shadowBlur = 0.35 * sheet.pixelsPerUnit;
         drawFittedText(sheet, std::to_string(d), Face::SansBold, 3.5, 0.0, -1.75, 7.0, style, 0.95);
@@ -169,14 +150,11 @@ void addSelection(std::vector<PackEntrySource>& pack)
     Sheet sheet = beginSheet(64, 64, -4.6, -4.6, 4.6, 4.6);
     cairo_t* cr = sheet.cr;
     cairo_arc(cr, 0, 0, 4.4, 0, 2 * kPi);
-    cairo_pattern_t* glow = cairo_pattern_create_radial(0, 0, 0, 0, 0, 4.4);
-    cairo_pattern_add_color_stop_rgba(glow, 0.0, 1.0, 0.62, 0.22, 0.75);
-    cairo_pattern_add_color_stop_rgba(glow, 0.6, 0.9, 0.36, 0.12, 0.55);
-    cairo_pattern_add_color_stop_rgba(glow, 0.85, 0.8, 0.25, 0.08, 0.35);
-    cairo_pattern_add_color_stop_rgba(glow, 1.0, 0.8, 0.25, 0.08, 0.0);
-    cairo_set_source(cr, glow);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glow);
+    fillWith(cr, radialGradient(0, 0, 0, 0, 0, 4.4,
+                                {{0.0, 1.0, 0.62, 0.22, 0.75},
+                                 {0.6, 0.9, 0.36, 0.12, 0.55},
+                                 {0.85, 0.8, 0.25, 0.08, 0.35},
+                                 {1.0, 0.8, 0.25, 0.08, 0.0}}));
     cairo_arc(cr, 0, 0, 3.6, 0, 2 * kPi);
     setColour(cr, rgb(0xFFD890, 0.9));
     cairo_set_line_width(cr, 0.35);

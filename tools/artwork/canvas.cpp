@@ -101,14 +101,35 @@ void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.
 
 void setColour(cairo_t* cr, const Colour& c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
-cairo_surface_t* newSurface(int width, int height)
+static cairo_surface_t* newClearedSurface(cairo_format_t format, int width, int height)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
     cairo_surface_flush(surface);
     std::memset(cairo_image_surface_get_data(surface), 0,
                 size_t(cairo_image_surface_get_stride(surface)) * size_t(height));
     cairo_surface_mark_dirty(surface);
     return surface;
+}
+
+cairo_surface_t* newSurface(int width, int height)
+{
+    return newClearedSurface(CAIRO_FORMAT_ARGB32, width, height);
+}
+
+cairo_surface_t* newMask(int width, int height)
+{
+    return newClearedSurface(CAIRO_FORMAT_A8, width, height);
+}
+
+Pixels pixelsOf(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    Pixels pixels;
+    pixels.data = cairo_image_surface_get_data(surface);
+    pixels.width = cairo_image_surface_get_width(surface);
+    pixels.height = cairo_image_surface_get_height(surface);
+    pixels.stride = cairo_image_surface_get_stride(surface);
+    return pixels;
 }
 
 static void putBigU32(std::vector<unsigned char>& out, uint32_t value)
@@ -139,11 +160,9 @@ static int paeth(int a, int b, int c)
 
 std::vector<unsigned char> encodePng(cairo_surface_t* surface)
 {
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const Pixels pixels = pixelsOf(surface);
+    const unsigned char* data = pixels.data;
+    int width = pixels.width, height = pixels.height, stride = pixels.stride;
     size_t rowBytes = size_t(width) * 4;
     // Straight (not premultiplied) RGBA.
     std::vector<unsigned char> rgba(rowBytes * size_t(height));
@@ -264,20 +283,17 @@ void blurSurface(cairo_surface_t* surface, double sigma)
 {
     if (sigma <= 0.0)
         return;
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const Pixels pixels = pixelsOf(surface);
+    int width = pixels.width, height = pixels.height, stride = pixels.stride;
     int channels = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8 ? 1 : 4;
     // Three box passes of width w give a deviation of sqrt((w*w - 1) / 4).
     int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
     std::vector<int> tmp;
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < height; ++y)
-            boxLine(data + size_t(y) * size_t(stride), width, channels, channels, r, tmp);
+            boxLine(pixels.data + size_t(y) * size_t(stride), width, channels, channels, r, tmp);
         for (int x = 0; x < width; ++x)
-            boxLine(data + size_t(x) * size_t(channels), height, stride, channels, r, tmp);
+            boxLine(pixels.data + size_t(x) * size_t(channels), height, stride, channels, r, tmp);
     }
     cairo_surface_mark_dirty(surface);
 }
@@ -333,13 +349,9 @@ void drawStyledText(cairo_t* cr, cairo_surface_t* target, const std::string& tex
                     const TextStyle& style)
 {
     if (style.shadowBlur > 0.0) {
-        int width = cairo_image_surface_get_width(target);
-        int height = cairo_image_surface_get_height(target);
-        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        cairo_surface_t* mask =
+            newMask(cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
         cairo_t* mc = cairo_create(mask);
-        cairo_set_operator(mc, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(mc);
-        cairo_set_operator(mc, CAIRO_OPERATOR_OVER);
         cairo_matrix_t matrix;
         cairo_get_matrix(cr, &matrix);
         cairo_set_font_face(mc, cairo_get_font_face(cr));
@@ -381,23 +393,16 @@ void drawStyledText(cairo_t* cr, cairo_surface_t* target, const std::string& tex
     }
     double x1, y1, x2, y2;
     cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
-    cairo_pattern_t* fill = cairo_pattern_create_linear(0, y1, 0, y2);
-    cairo_pattern_add_color_stop_rgba(fill, 0, style.top.r, style.top.g, style.top.b, style.top.a);
-    cairo_pattern_add_color_stop_rgba(fill, 1, style.bottom.r, style.bottom.g, style.bottom.b, style.bottom.a);
-    cairo_set_source(cr, fill);
-    cairo_fill(cr);
-    cairo_pattern_destroy(fill);
+    fillWith(cr, linearGradient(0, y1, 0, y2,
+                                {{0, style.top.r, style.top.g, style.top.b, style.top.a},
+                                 {1, style.bottom.r, style.bottom.g, style.bottom.b, style.bottom.a}}));
 }
 
 void addSoftShadow(cairo_surface_t* surface, double blur, double dx, double dy, double opacity)
 {
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_t* shadow =
+        newMask(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
     cairo_t* sc = cairo_create(shadow);
-    cairo_set_operator(sc, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(sc);
-    cairo_set_operator(sc, CAIRO_OPERATOR_OVER);
     cairo_set_source_surface(sc, surface, dx, dy);
     cairo_paint(sc);
     cairo_destroy(sc);
@@ -408,6 +413,42 @@ void addSoftShadow(cairo_surface_t* surface, double blur, double dx, double dy, 
     cairo_mask_surface(cr, shadow, 0, 0);
     cairo_destroy(cr);
     cairo_surface_destroy(shadow);
+}
+
+static cairo_pattern_t* withStops(cairo_pattern_t* pattern, std::initializer_list<ColourStop> stops)
+{
+    for (const ColourStop& stop : stops)
+        cairo_pattern_add_color_stop_rgba(pattern, stop.offset, stop.r, stop.g, stop.b, stop.a);
+    return pattern;
+}
+
+cairo_pattern_t* linearGradient(double x0, double y0, double x1, double y1,
+                                std::initializer_list<ColourStop> stops)
+{
+    return withStops(cairo_pattern_create_linear(x0, y0, x1, y1), stops);
+}
+
+cairo_pattern_t* radialGradient(double cx0, double cy0, double r0, double cx1, double cy1, double r1,
+                                std::initializer_list<ColourStop> stops)
+{
+    return withStops(cairo_pattern_create_radial(cx0, cy0, r0, cx1, cy1, r1), stops);
+}
+
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern, bool keepPath)
+{
+    cairo_set_source(cr, pattern);
+    if (keepPath)
+        cairo_fill_preserve(cr);
+    else
+        cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+void strokeWith(cairo_t* cr, cairo_pattern_t* pattern)
+{
+    cairo_set_source(cr, pattern);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(pattern);
 }
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
@@ -423,15 +464,23 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 
 void makeOpaque(cairo_surface_t* surface)
 {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = 0; x < width; ++x)
+    const Pixels pixels = pixelsOf(surface);
+    for (int y = 0; y < pixels.height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(pixels.data + size_t(y) * size_t(pixels.stride));
+        for (int x = 0; x < pixels.width; ++x)
             row[x] |= 0xFF000000u;
     }
     cairo_surface_mark_dirty(surface);
+}
+
+void ovalPath(cairo_t* cr, double x, double y, double rx, double ry, double angle)
+{
+    const double pi = 3.14159265358979323846;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    if (angle != 0.0)
+        cairo_rotate(cr, angle);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * pi);
+    cairo_restore(cr);
 }

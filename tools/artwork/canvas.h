@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ void setColour(cairo_t* cr, const Colour& c, double alpha);
 
 // ARGB32 surface cleared to transparent black.
 cairo_surface_t* newSurface(int width, int height);
+// A8 surface cleared to zero coverage (masks and shadows).
+cairo_surface_t* newMask(int width, int height);
+
+// The raw pixels of an image surface, flushed for direct access. Whoever writes through data
+// calls cairo_surface_mark_dirty afterwards. The surface keeps ownership.
+struct Pixels {
+    unsigned char* data = nullptr;
+    int width = 0, height = 0;
+    int stride = 0;  // bytes from one row to the next
+};
+Pixels pixelsOf(cairo_surface_t* surface);
+
 // RGBA PNG (colour type 6, 8 bits per channel, alpha always present) of an ARGB32 surface.
 // Written here rather than by Cairo, which drops the alpha channel of opaque pictures.
 std::vector<unsigned char> encodePng(cairo_surface_t* surface);
@@ -70,8 +83,24 @@ void drawStyledText(cairo_t* cr, cairo_surface_t* target, const std::string& tex
 // Adds a blurred dark copy of what is already on the surface under it (a soft drop shadow).
 void addSoftShadow(cairo_surface_t* surface, double blur, double dx, double dy, double opacity);
 
+// Gradients: offsets 0..1, straight (not premultiplied) colour and alpha 0..1. The pattern is
+// placed in the user space in force when it becomes the source.
+struct ColourStop {
+    double offset = 0.0;
+    double r = 0.0, g = 0.0, b = 0.0, a = 1.0;
+};
+cairo_pattern_t* linearGradient(double x0, double y0, double x1, double y1,
+                                std::initializer_list<ColourStop> stops);
+cairo_pattern_t* radialGradient(double cx0, double cy0, double r0, double cx1, double cy1, double r1,
+                                std::initializer_list<ColourStop> stops);
+// Fill (keeping the path if asked) or stroke the current path with the pattern, then destroy it.
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern, bool keepPath = false);
+void strokeWith(cairo_t* cr, cairo_pattern_t* pattern);
+
 // Rounded rectangle path.
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// Ellipse path centred on (x, y) with radii rx, ry, its rx axis turned by angle (radians).
+void ovalPath(cairo_t* cr, double x, double y, double rx, double ry, double angle = 0.0);
 
 // Sets alpha of every pixel to 255 (for opaque pictures) keeping colours.
 void makeOpaque(cairo_surface_t* surface);

@@ -13,19 +13,17 @@ const double kPi = 3.14159265358979323846;
 const double kDigitHeight = 5.6;
 const Colour kCream = rgb(0xFFF4DC);
 const Colour kAmber = rgb(0xFFC677);
+const Colour kInk = rgb(0x2A1606, 0.9);  // the dark edge of digits, dots and hands
+const LabelLook kDigitLook = {kCream, kAmber, kInk, 0.12, rgb(0x000000, 0.8), 0.25, 0.1, 0.15};
 
-TextStyle digitStyle(double pixelsPerUnit)
+// Fills the current path with the pattern (and releases it), then edges the path with a dark
+// line inkWidth units wide.
+void fillAndInk(cairo_t* cr, cairo_pattern_t* pattern, double inkWidth)
 {
-    TextStyle style;
-    style.top = kCream;
-    style.bottom = kAmber;
-    style.outline = rgb(0x2A1606, 0.9);
-    style.outlineWidth = 0.12;
-    style.shadow = rgb(0x000000, 0.8);
-    style.shadowBlur = 0.25 * pixelsPerUnit;
-    style.shadowDx = 0.1 * pixelsPerUnit;
-    style.shadowDy = 0.15 * pixelsPerUnit;
-    return style;
+    fillWith(cr, pattern, true);
+    setColour(cr, kInk);
+    cairo_set_line_width(cr, inkWidth);
+    cairo_stroke(cr);
 }
 
 // The backing: a rounded panel of smoked glass with a thin golden rim and a soft shadow.
@@ -35,32 +33,21 @@ void paintBacking(Sheet& sheet, double left, double right)
     double top = -6.5, bottom = 0.7;  // v = -y
     double radius = 1.3;
     roundedRect(cr, left, top, right - left, bottom - top, radius);
-    cairo_pattern_t* glass = cairo_pattern_create_linear(0, top, 0, bottom);
-    cairo_pattern_add_color_stop_rgba(glass, 0.0, 0.20, 0.12, 0.07, 0.62);
-    cairo_pattern_add_color_stop_rgba(glass, 0.5, 0.10, 0.06, 0.04, 0.55);
-    cairo_pattern_add_color_stop_rgba(glass, 1.0, 0.06, 0.03, 0.02, 0.66);
-    cairo_set_source(cr, glass);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glass);
+    fillWith(cr, linearGradient(0, top, 0, bottom,
+                                {{0.0, 0.20, 0.12, 0.07, 0.62},
+                                 {0.5, 0.10, 0.06, 0.04, 0.55},
+                                 {1.0, 0.06, 0.03, 0.02, 0.66}}));
     // A sheen over the upper half.
     roundedRect(cr, left + 0.25, top + 0.25, right - left - 0.5, (bottom - top) * 0.42, radius * 0.8);
-    cairo_pattern_t* sheen = cairo_pattern_create_linear(0, top, 0, top + (bottom - top) * 0.45);
-    cairo_pattern_add_color_stop_rgba(sheen, 0.0, 1.0, 0.92, 0.8, 0.16);
-    cairo_pattern_add_color_stop_rgba(sheen, 1.0, 1.0, 0.92, 0.8, 0.0);
-    cairo_set_source(cr, sheen);
-    cairo_fill(cr);
-    cairo_pattern_destroy(sheen);
+    fillWith(cr, linearGradient(0, top, 0, top + (bottom - top) * 0.45,
+                                {{0.0, 1.0, 0.92, 0.8, 0.16}, {1.0, 1.0, 0.92, 0.8, 0.0}}));
     roundedRect(cr, left, top, right - left, bottom - top, radius);
     cairo_set_line_width(cr, 0.14);
-    cairo_pattern_t* rim = cairo_pattern_create_linear(left, top, right, bottom);
-    cairo_pattern_add_color_stop_rgba(rim, 0.0, 1.0, 0.85, 0.55, 0.85);
-    cairo_pattern_add_color_stop_rgba(rim, 0.5, 0.75, 0.5, 0.25, 0.55);
-    cairo_pattern_add_color_stop_rgba(rim, 1.0, 1.0, 0.8, 0.45, 0.8);
-    cairo_set_source(cr, rim);
-    cairo_stroke(cr);
-    cairo_pattern_destroy(rim);
-    addSoftShadow(sheet.surface, 0.35 * sheet.pixelsPerUnit, 0.1 * sheet.pixelsPerUnit, 0.15 * sheet.pixelsPerUnit,
-                  0.55);
+    strokeWith(cr, linearGradient(left, top, right, bottom,
+                                  {{0.0, 1.0, 0.85, 0.55, 0.85},
+                                   {0.5, 0.75, 0.5, 0.25, 0.55},
+                                   {1.0, 1.0, 0.8, 0.45, 0.8}}));
+    addSheetShadow(sheet, 0.35, 0.1, 0.15, 0.55);
 }
 
 void addDigits(std::vector<PackEntrySource>& pack)
@@ -68,7 +55,7 @@ void addDigits(std::vector<PackEntrySource>& pack)
     for (int d = 0; d <= 9; ++d) {
         Sheet sheet = beginSheet(64, 128, -2.2, -1.0, 2.2, 7.0);
         drawFittedText(sheet, std::string(1, char('0' + d)), Face::SansCondensedBold, kDigitHeight, 0.0, 0.0,
-                       3.3, digitStyle(sheet.pixelsPerUnit), 0.8);
+                       3.3, sheetTextStyle(sheet, kDigitLook), 0.8);
         finishSheet(pack, std::string(1, char('0' + d)), sheet, overlayMaterial());
     }
     // The colon: two round dots at a third and two thirds of the digit height.
@@ -76,22 +63,17 @@ void addDigits(std::vector<PackEntrySource>& pack)
     cairo_t* cr = dot.cr;
     for (double y : {kDigitHeight * 0.28, kDigitHeight * 0.7}) {
         cairo_arc(cr, 0, -y, 0.48, 0, 2 * kPi);
-        cairo_pattern_t* p = cairo_pattern_create_radial(-0.15, -y - 0.15, 0, 0, -y, 0.5);
-        cairo_pattern_add_color_stop_rgb(p, 0, kCream.r, kCream.g, kCream.b);
-        cairo_pattern_add_color_stop_rgb(p, 1, kAmber.r, kAmber.g, kAmber.b);
-        cairo_set_source(cr, p);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(p);
-        setColour(cr, rgb(0x2A1606, 0.9));
-        cairo_set_line_width(cr, 0.12);
-        cairo_stroke(cr);
+        fillAndInk(cr,
+                   radialGradient(-0.15, -y - 0.15, 0, 0, -y, 0.5,
+                                  {{0, kCream.r, kCream.g, kCream.b}, {1, kAmber.r, kAmber.g, kAmber.b}}),
+                   0.12);
     }
-    addSoftShadow(dot.surface, 0.25 * dot.pixelsPerUnit, 0.1 * dot.pixelsPerUnit, 0.15 * dot.pixelsPerUnit, 0.8);
+    addSheetShadow(dot, 0.25, 0.1, 0.15, 0.8);
     finishSheet(pack, "dot", dot, overlayMaterial());
     // The signs of the 12-hour face: small capitals standing on the digits' baseline.
     for (const char* sign : {"am", "pm"}) {
         Sheet sheet = beginSheet(64, 64, -2.4, -1.0, 2.4, 3.8);
-        TextStyle style = digitStyle(sheet.pixelsPerUnit);
+        TextStyle style = sheetTextStyle(sheet, kDigitLook);
         style.outlineWidth = 0.09;
         drawFittedText(sheet, sign[0] == 'a' ? "AM" : "PM", Face::SansCondensedBold, 2.0, 0.0, 0.0, 3.9, style);
         finishSheet(pack, sign, sheet, overlayMaterial());
@@ -119,23 +101,15 @@ void addDial(std::vector<PackEntrySource>& pack)
     Sheet sheet = beginSheet(256, 256, -8.9, -8.9, 8.9, 8.9);
     cairo_t* cr = sheet.cr;
     cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
-    cairo_pattern_t* face = cairo_pattern_create_radial(-2, -3, 0.5, 0, 0, r);
-    cairo_pattern_add_color_stop_rgba(face, 0.0, 0.30, 0.18, 0.09, 0.62);
-    cairo_pattern_add_color_stop_rgba(face, 0.7, 0.14, 0.08, 0.04, 0.62);
-    cairo_pattern_add_color_stop_rgba(face, 1.0, 0.07, 0.04, 0.02, 0.75);
-    cairo_set_source(cr, face);
-    cairo_fill(cr);
-    cairo_pattern_destroy(face);
+    fillWith(cr, radialGradient(-2, -3, 0.5, 0, 0, r,
+                                {{0.0, 0.30, 0.18, 0.09, 0.62},
+                                 {0.7, 0.14, 0.08, 0.04, 0.62},
+                                 {1.0, 0.07, 0.04, 0.02, 0.75}}));
     // Rim.
     cairo_arc(cr, 0, 0, r - 0.2, 0, 2 * kPi);
-    cairo_pattern_t* rim = cairo_pattern_create_linear(-r, -r, r, r);
-    cairo_pattern_add_color_stop_rgb(rim, 0.0, 1.0, 0.88, 0.6);
-    cairo_pattern_add_color_stop_rgb(rim, 0.5, 0.66, 0.42, 0.18);
-    cairo_pattern_add_color_stop_rgb(rim, 1.0, 0.95, 0.75, 0.42);
-    cairo_set_source(cr, rim);
     cairo_set_line_width(cr, 0.4);
-    cairo_stroke(cr);
-    cairo_pattern_destroy(rim);
+    strokeWith(cr, linearGradient(-r, -r, r, r,
+                                  {{0.0, 1.0, 0.88, 0.6}, {0.5, 0.66, 0.42, 0.18}, {1.0, 0.95, 0.75, 0.42}}));
     cairo_arc(cr, 0, 0, r - 0.55, 0, 2 * kPi);
     setColour(cr, rgb(0xFFE2B0, 0.3));
     cairo_set_line_width(cr, 0.06);
@@ -169,8 +143,7 @@ void addDial(std::vector<PackEntrySource>& pack)
     TextStyle sig;
     sig.top = sig.bottom = rgb(0xFFE2B0, 0.6);
     drawFittedText(sheet, "Sylvara", Face::SerifItalic, 0.62, 0.0, 2.35, 6.0, sig);
-    addSoftShadow(sheet.surface, 0.3 * sheet.pixelsPerUnit, 0.1 * sheet.pixelsPerUnit, 0.18 * sheet.pixelsPerUnit,
-                  0.6);
+    addSheetShadow(sheet, 0.3, 0.1, 0.18, 0.6);
     finishSheet(pack, "ciferblat", sheet, overlayMaterial());
 }
 
@@ -199,7 +172,7 @@ void addHands(std::vector<PackEntrySource>& pack)
         cairo_stroke(cr);
         cairo_arc(cr, 0, 1.6, 0.38, 0, 2 * kPi);
         cairo_fill(cr);
-        addSoftShadow(sheet.surface, 0.2 * sheet.pixelsPerUnit, 0, 0, 0.8);
+        addSheetShadow(sheet, 0.2, 0, 0, 0.8);
         finishSheet(pack, "sec", sheet, overlayMaterial());
     }
     // Minutes and hours: cream blades with a dark edge and a golden spine.
@@ -212,16 +185,10 @@ void addHands(std::vector<PackEntrySource>& pack)
         Sheet sheet = beginSheet(32, 128, -1.0, -1.6, 1.0, b.length + 0.6);
         cairo_t* cr = sheet.cr;
         bladePath(cr, b.tail, b.length, b.width);
-        cairo_pattern_t* fill = cairo_pattern_create_linear(-b.width / 2, 0, b.width / 2, 0);
-        cairo_pattern_add_color_stop_rgb(fill, 0.0, 1.0, 0.97, 0.9);
-        cairo_pattern_add_color_stop_rgb(fill, 0.5, 1.0, 0.9, 0.72);
-        cairo_pattern_add_color_stop_rgb(fill, 1.0, 0.92, 0.74, 0.48);
-        cairo_set_source(cr, fill);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(fill);
-        setColour(cr, rgb(0x2A1606, 0.9));
-        cairo_set_line_width(cr, 0.09);
-        cairo_stroke(cr);
+        fillAndInk(cr,
+                   linearGradient(-b.width / 2, 0, b.width / 2, 0,
+                                  {{0.0, 1.0, 0.97, 0.9}, {0.5, 1.0, 0.9, 0.72}, {1.0, 0.92, 0.74, 0.48}}),
+                   0.09);
         cairo_move_to(cr, 0, -0.6);
         cairo_line_to(cr, 0, -b.length * 0.85);
         setColour(cr, rgb(0xC8822E, 0.8));
@@ -230,20 +197,14 @@ void addHands(std::vector<PackEntrySource>& pack)
         if (b.name[0] == 'c') {
             // The hour hand is drawn last, so it carries the hub over all three.
             cairo_arc(cr, 0, 0, 0.72, 0, 2 * kPi);
-            cairo_pattern_t* hub = cairo_pattern_create_radial(-0.2, -0.2, 0.05, 0, 0, 0.72);
-            cairo_pattern_add_color_stop_rgb(hub, 0, 1.0, 0.9, 0.65);
-            cairo_pattern_add_color_stop_rgb(hub, 1, 0.62, 0.38, 0.14);
-            cairo_set_source(cr, hub);
-            cairo_fill_preserve(cr);
-            cairo_pattern_destroy(hub);
-            setColour(cr, rgb(0x2A1606, 0.9));
-            cairo_set_line_width(cr, 0.08);
-            cairo_stroke(cr);
+            fillAndInk(cr,
+                       radialGradient(-0.2, -0.2, 0.05, 0, 0, 0.72, {{0, 1.0, 0.9, 0.65}, {1, 0.62, 0.38, 0.14}}),
+                       0.08);
             cairo_arc(cr, 0, 0, 0.2, 0, 2 * kPi);
             setColour(cr, rgb(0x3A200C));
             cairo_fill(cr);
         }
-        addSoftShadow(sheet.surface, 0.22 * sheet.pixelsPerUnit, 0, 0, 0.75);
+        addSheetShadow(sheet, 0.22, 0, 0, 0.75);
         finishSheet(pack, b.name, sheet, overlayMaterial());
     }
 }

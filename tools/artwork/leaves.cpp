@@ -131,30 +131,21 @@ struct Palette {
 
 Palette paletteFor(int colouring, int shape)
 {
+    struct Hexes {
+        int base, oakBase, patch, edge, vein, spot;
+    };
+    const Hexes colourings[] = {
+        {0x9CAA3A, 0x8E9A32, 0xE3C23E, 0xD9A030, 0xF2E59A, 0x6A5A22},  // green turning gold
+        {0xE88A26, 0xD0802A, 0xF5C23C, 0xC8461E, 0xFBE0A0, 0x6A3414},  // amber
+        {0xC0241C, 0xA8301E, 0xE85A2C, 0x6E1220, 0xF4A078, 0x3E0E10},  // crimson (and any other)
+    };
+    const Hexes& h = colourings[colouring == 1 ? 0 : colouring == 2 ? 1 : 2];
     Palette p;
-    switch (colouring) {
-    case 1:  // green turning gold
-        p.base = rgb(shape == 2 ? 0x8E9A32 : 0x9CAA3A);
-        p.patch = rgb(0xE3C23E);
-        p.edge = rgb(0xD9A030);
-        p.vein = rgb(0xF2E59A);
-        p.spot = rgb(0x6A5A22);
-        break;
-    case 2:  // amber
-        p.base = rgb(shape == 2 ? 0xD0802A : 0xE88A26);
-        p.patch = rgb(0xF5C23C);
-        p.edge = rgb(0xC8461E);
-        p.vein = rgb(0xFBE0A0);
-        p.spot = rgb(0x6A3414);
-        break;
-    default:  // crimson
-        p.base = rgb(shape == 2 ? 0xA8301E : 0xC0241C);
-        p.patch = rgb(0xE85A2C);
-        p.edge = rgb(0x6E1220);
-        p.vein = rgb(0xF4A078);
-        p.spot = rgb(0x3E0E10);
-        break;
-    }
+    p.base = rgb(shape == 2 ? h.oakBase : h.base);
+    p.patch = rgb(h.patch);
+    p.edge = rgb(h.edge);
+    p.vein = rgb(h.vein);
+    p.spot = rgb(h.spot);
     return p;
 }
 
@@ -210,12 +201,9 @@ void paintVein(cairo_t* cr, Point a, Point c, Point b, double width, const Palet
     cairo_set_source_rgba(cr, 0.1, 0.04, 0.0, 0.2 * strength);
     cairo_fill(cr);
     veinOutline(cr, pa, pc, pb, width, 0.0, 0.0);
-    cairo_pattern_t* fade = cairo_pattern_create_linear(pa.x, pa.y, pb.x, pb.y);
-    cairo_pattern_add_color_stop_rgba(fade, 0, pal.vein.r, pal.vein.g, pal.vein.b, 0.6 * strength);
-    cairo_pattern_add_color_stop_rgba(fade, 1, pal.vein.r, pal.vein.g, pal.vein.b, 0.25 * strength);
-    cairo_set_source(cr, fade);
-    cairo_fill(cr);
-    cairo_pattern_destroy(fade);
+    const Colour& v = pal.vein;
+    fillWith(cr, linearGradient(pa.x, pa.y, pb.x, pb.y,
+                                {{0, v.r, v.g, v.b, 0.6 * strength}, {1, v.r, v.g, v.b, 0.25 * strength}}));
 }
 
 Point pt(double x, double y)
@@ -299,12 +287,9 @@ cairo_surface_t* paintLeaf(int shape, int colouring)
     Palette pal = paletteFor(colouring, shape);
 
     // Coverage mask of the blade, and a blurred copy that says how far a pixel is from the margin.
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize);
+    cairo_surface_t* mask = newMask(kSize, kSize);
     {
         cairo_t* mc = cairo_create(mask);
-        cairo_set_operator(mc, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(mc);
-        cairo_set_operator(mc, CAIRO_OPERATOR_OVER);
         outlinePath(mc, outline);
         cairo_set_source_rgba(mc, 0, 0, 0, 1);
         cairo_fill(mc);
@@ -368,14 +353,11 @@ cairo_surface_t* paintLeaf(int shape, int colouring)
     for (int i = 0; i < spots; ++i) {
         double sx = uniform(rng, 50, 206), sy = uniform(rng, 50, 200);
         double r = uniform(rng, 1.5, 4.5);
-        cairo_pattern_t* halo = cairo_pattern_create_radial(sx, sy, 0, sx, sy, r * 2.5);
-        cairo_pattern_add_color_stop_rgba(halo, 0, pal.spot.r, pal.spot.g, pal.spot.b, 0.85);
-        cairo_pattern_add_color_stop_rgba(halo, 0.4, pal.spot.r, pal.spot.g, pal.spot.b, 0.5);
-        cairo_pattern_add_color_stop_rgba(halo, 1, pal.spot.r, pal.spot.g, pal.spot.b, 0.0);
-        cairo_set_source(cr, halo);
+        const Colour& c = pal.spot;
         cairo_arc(cr, sx, sy, r * 2.5, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(halo);
+        fillWith(cr, radialGradient(
+                         sx, sy, 0, sx, sy, r * 2.5,
+                         {{0, c.r, c.g, c.b, 0.85}, {0.4, c.r, c.g, c.b, 0.5}, {1, c.r, c.g, c.b, 0.0}}));
     }
     cairo_restore(cr);
 

@@ -26,11 +26,8 @@ void putU32(std::vector<unsigned char>& out, uint32_t value)
 // Rows bottom-up, blue-green-red, each padded to a multiple of 4 bytes.
 std::vector<unsigned char> encodeBmp(cairo_surface_t* surface)
 {
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const Pixels pixels = pixelsOf(surface);
+    int width = pixels.width, height = pixels.height;
     uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
     uint32_t imageBytes = rowBytes * uint32_t(height);
     std::vector<unsigned char> out;
@@ -51,7 +48,7 @@ std::vector<unsigned char> encodeBmp(cairo_surface_t* surface)
     putU32(out, 0);
     putU32(out, 0);
     for (int y = height - 1; y >= 0; --y) {
-        const unsigned char* row = data + size_t(y) * size_t(stride);
+        const unsigned char* row = pixels.data + size_t(y) * size_t(pixels.stride);
         for (int x = 0; x < width; ++x) {
             out.push_back(row[x * 4 + 0]);
             out.push_back(row[x * 4 + 1]);

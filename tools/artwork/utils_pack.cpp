@@ -8,19 +8,8 @@
 
 namespace {
 
-TextStyle readoutStyle(double pixelsPerUnit)
-{
-    TextStyle style;
-    style.top = rgb(0xFFF8E0);
-    style.bottom = rgb(0xFFD070);
-    style.outline = rgb(0x140A02, 0.9);
-    style.outlineWidth = 0.08;
-    style.shadow = rgb(0x000000, 0.85);
-    style.shadowBlur = 0.18 * pixelsPerUnit;
-    style.shadowDx = 0.06 * pixelsPerUnit;
-    style.shadowDy = 0.08 * pixelsPerUnit;
-    return style;
-}
+const LabelLook kReadoutLook = {
+    rgb(0xFFF8E0), rgb(0xFFD070), rgb(0x140A02, 0.9), 0.08, rgb(0x000000, 0.85), 0.18, 0.06, 0.08};
 
 }  // namespace
 
@@ -28,12 +17,12 @@ std::vector<PackEntrySource> buildUtilsPack()
 {
     std::vector<PackEntrySource> pack;
     Sheet label = beginSheet(64, 32, -5.0, -1.6, -0.0, 1.6);
-    drawFittedText(label, "fps", Face::SansBold, 1.7, -2.5, -0.72, 3.2, readoutStyle(label.pixelsPerUnit));
+    drawFittedText(label, "fps", Face::SansBold, 1.7, -2.5, -0.72, 3.2, sheetTextStyle(label, kReadoutLook));
     finishSheet(pack, "fps", label, overlayMaterial());
     for (int d = 0; d <= 9; ++d) {
         Sheet sheet = beginSheet(16, 32, -0.85, -1.7, 0.85, 1.7);
         drawFittedText(sheet, std::string(1, char('0' + d)), Face::SansCondensedBold, 1.9, 0.0, -0.95, 1.25,
-                       readoutStyle(sheet.pixelsPerUnit));
+                       sheetTextStyle(sheet, kReadoutLook));
         finishSheet(pack, std::string(1, char('0' + d)), sheet, overlayMaterial());
     }
     return pack;
