@@ -26,7 +26,8 @@ struct PackDeleter {
 using PackPtr = std::unique_ptr<PackFile, PackDeleter>;
 
 const char* const kPackNames[] = {"main.pak", "clock.pak", "calendar.pak", "utils.pak", "debug.pak"};
-const char* const kAllFiles[] = {"main.pak", "clock.pak", "calendar.pak", "utils.pak", "debug.pak", "preview.ppk"};
+const char* const kAllFiles[] = {"main.pak",  "clock.pak", "calendar.pak",
+                                 "utils.pak", "debug.pak", "preview.ppk"};
 
 std::string installed(const std::string& file) { return std::string(SYLVARA_INSTALL_TREE) + "/" + file; }
 
@@ -57,7 +58,8 @@ std::vector<std::string> numbered(const std::string& prefix, int from, int to)
 
 std::vector<Expected> expectedModels()
 {
-    std::vector<std::string> clock = {"ciferblat", "sec", "min", "chas", "podlozka", "podlozka_am", "dot", "am", "pm"};
+    std::vector<std::string> clock = {"ciferblat",   "sec", "min", "chas", "podlozka",
+                                      "podlozka_am", "dot", "am",  "pm"};
     std::vector<std::string> digits = numbered("", 0, 9);
     clock.insert(clock.end(), digits.begin(), digits.end());
     std::vector<std::string> calendar = {"fon", "fon_rus", "day", "day_rus", "null", "sel"};
@@ -69,7 +71,8 @@ std::vector<Expected> expectedModels()
     utils.insert(utils.end(), digits.begin(), digits.end());
     return {
         {"main.pak", {"fon1", "fon2", "fon3"}, Kind::Opaque},
-        {"main.pak", {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"},
+        {"main.pak",
+         {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"},
          Kind::AlphaTest},
         {"clock.pak", clock, Kind::Transparent},
         {"calendar.pak", calendar, Kind::Transparent},
@@ -203,7 +206,8 @@ Box modelBox(const PackFile& pack, const std::string& name)
 
 int runGenerator(const std::string& outputDir)
 {
-    std::string command = std::string("'") + SYLVARA_BUILD_DIR + "/tools/artwork/sylvara_artwork' '" + outputDir + "'";
+    std::string command =
+        std::string("'") + SYLVARA_BUILD_DIR + "/tools/artwork/sylvara_artwork' '" + outputDir + "'";
     return std::system(command.c_str());
 }
 

@@ -143,7 +143,8 @@ Ridge makeRidge(double base, double amplitude, double frequency, uint32_t seed, 
         double u = i * 0.25;
         double h = fractalNoise(u * frequency, 0.37 * seed, octaves, seed);
         if (sharp > 0.0)
-            h = h * (1.0 - sharp) + sharp * (1.0 - 2.0 * std::fabs(valueNoise(u * frequency * 0.7, 3.1, seed + 7)));
+            h = h * (1.0 - sharp) +
+                sharp * (1.0 - 2.0 * std::fabs(valueNoise(u * frequency * 0.7, 3.1, seed + 7)));
         r.v[size_t(i)] = base - amplitude * h;
     }
     return r;
@@ -322,7 +323,8 @@ void paintTree(Scene& s, double u, double vBase, double height, const Foliage& f
                 for (Colour& c : shaded.colours)
                     c = shade(c, 0.62);
             double ou = pass == 0 ? 0.0 : (s.sunU > lobe.u ? 0.12 : -0.12) * r;
-            paintCrown(s, lobe.u + ou, lobe.v - (pass == 0 ? 0.0 : 0.1 * r), r, r * 0.82, shaded, haze, dabs, dab);
+            paintCrown(s, lobe.u + ou, lobe.v - (pass == 0 ? 0.0 : 0.1 * r), r, r * 0.82, shaded, haze, dabs,
+                       dab);
         }
     }
 }
@@ -689,7 +691,8 @@ cairo_surface_t* paintCrimsonDusk()
     cairo_close_path(s.cr);
     fillWith(s.cr, linearGradient(0, 56, 0, 82,
                                   {{0, 1.0, 0.78, 0.45}, {0.5, 0.95, 0.5, 0.35}, {1, 0.55, 0.25, 0.35}}));
-    Foliage crimson{{rgb(0xC8281E), rgb(0xE0482A), rgb(0x9A1A1E), rgb(0xF0783A), rgb(0xF2A040), rgb(0x701826)}};
+    Foliage crimson{
+        {rgb(0xC8281E), rgb(0xE0482A), rgb(0x9A1A1E), rgb(0xF0783A), rgb(0xF2A040), rgb(0x701826)}};
     paintCanopy(s, floor, -2, 80, 3.5, crimson, 0.25, 46);
     paintCanopy(s, floor, 102, kUnitsW + 2, 3.5, crimson, 0.25, 47);
     paintForest(s, floor, -2, 78, 3.2, 7.0, crimson, 0.15, rgb(0x1E0E14), 0.15, rgb(0x1E2A2A));

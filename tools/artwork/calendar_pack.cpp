@@ -28,7 +28,8 @@ TextStyle labelStyle(const Sheet& sheet, const Colour& top, const Colour& bottom
 // columns (0..6) that fall on Saturday and Sunday.
 void addPage(std::vector<PackEntrySource>& pack, const std::string& name, std::initializer_list<int> weekends)
 {
-    Sheet sheet = beginSheet(256, 256, -kPageHalfW - 1.5, -kPageHalfH - 1.5, kPageHalfW + 1.5, kPageHalfH + 1.5);
+    Sheet sheet =
+        beginSheet(256, 256, -kPageHalfW - 1.5, -kPageHalfH - 1.5, kPageHalfW + 1.5, kPageHalfH + 1.5);
     cairo_t* cr = sheet.cr;
     double left = -kPageHalfW + 0.6, top = -kPageHalfH + 0.6;
     double w = 2 * kPageHalfW - 1.2, h = 2 * kPageHalfH - 1.2;

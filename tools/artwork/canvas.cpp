@@ -99,7 +99,10 @@ Colour shade(const Colour& c, double factor)
 
 void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-void setColour(cairo_t* cr, const Colour& c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void setColour(cairo_t* cr, const Colour& c, double alpha)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 static cairo_surface_t* newClearedSurface(cairo_format_t format, int width, int height)
 {
@@ -138,7 +141,8 @@ static void putBigU32(std::vector<unsigned char>& out, uint32_t value)
         out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-static void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+static void putChunk(std::vector<unsigned char>& out, const char* type,
+                     const std::vector<unsigned char>& data)
 {
     putBigU32(out, uint32_t(data.size()));
     size_t start = out.size();
@@ -270,13 +274,14 @@ static void boxLine(unsigned char* base, int n, int stride, int channels, int r,
             tmp[size_t(i) * size_t(channels) + size_t(c)] = sum;
             int out = std::max(i - r, 0);
             int in = std::min(i + r + 1, n - 1);
-            sum += base[size_t(in) * size_t(stride) + size_t(c)] - base[size_t(out) * size_t(stride) + size_t(c)];
+            sum += base[size_t(in) * size_t(stride) + size_t(c)] -
+                   base[size_t(out) * size_t(stride) + size_t(c)];
         }
     }
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < channels; ++c)
-            base[size_t(i) * size_t(stride) + size_t(c)] =
-                static_cast<unsigned char>((tmp[size_t(i) * size_t(channels) + size_t(c)] + window / 2) / window);
+            base[size_t(i) * size_t(stride) + size_t(c)] = static_cast<unsigned char>(
+                (tmp[size_t(i) * size_t(channels) + size_t(c)] + window / 2) / window);
 }
 
 void blurSurface(cairo_surface_t* surface, double sigma)

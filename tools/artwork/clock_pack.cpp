@@ -75,7 +75,8 @@ void addDigits(std::vector<PackEntrySource>& pack)
         Sheet sheet = beginSheet(64, 64, -2.4, -1.0, 2.4, 3.8);
         TextStyle style = sheetTextStyle(sheet, kDigitLook);
         style.outlineWidth = 0.09;
-        drawFittedText(sheet, sign[0] == 'a' ? "AM" : "PM", Face::SansCondensedBold, 2.0, 0.0, 0.0, 3.9, style);
+        drawFittedText(sheet, sign[0] == 'a' ? "AM" : "PM", Face::SansCondensedBold, 2.0, 0.0, 0.0, 3.9,
+                       style);
         finishSheet(pack, sign, sheet, overlayMaterial());
     }
 }
@@ -154,7 +155,8 @@ void bladePath(cairo_t* cr, double tail, double length, double width)
     cairo_move_to(cr, 0, tail);
     cairo_curve_to(cr, width * 0.7, tail, width * 0.5, 0, width * 0.5, -length * 0.25);
     cairo_curve_to(cr, width * 0.5, -length * 0.6, width * 0.25, -length * 0.9, 0, -length);
-    cairo_curve_to(cr, -width * 0.25, -length * 0.9, -width * 0.5, -length * 0.6, -width * 0.5, -length * 0.25);
+    cairo_curve_to(cr, -width * 0.25, -length * 0.9, -width * 0.5, -length * 0.6, -width * 0.5,
+                   -length * 0.25);
     cairo_curve_to(cr, -width * 0.5, 0, -width * 0.7, tail, 0, tail);
     cairo_close_path(cr);
 }
@@ -197,9 +199,10 @@ void addHands(std::vector<PackEntrySource>& pack)
         if (b.name[0] == 'c') {
             // The hour hand is drawn last, so it carries the hub over all three.
             cairo_arc(cr, 0, 0, 0.72, 0, 2 * kPi);
-            fillAndInk(cr,
-                       radialGradient(-0.2, -0.2, 0.05, 0, 0, 0.72, {{0, 1.0, 0.9, 0.65}, {1, 0.62, 0.38, 0.14}}),
-                       0.08);
+            fillAndInk(
+                cr,
+                radialGradient(-0.2, -0.2, 0.05, 0, 0, 0.72, {{0, 1.0, 0.9, 0.65}, {1, 0.62, 0.38, 0.14}}),
+                0.08);
             cairo_arc(cr, 0, 0, 0.2, 0, 2 * kPi);
             setColour(cr, rgb(0x3A200C));
             cairo_fill(cr);

@@ -231,7 +231,8 @@ void mapleVeins(cairo_t* cr, const Palette& pal, double variation)
                 double b = a + side * 0.75;
                 double l = 0.3 * (1.1 - t);
                 Point to = pt(from.x + std::sin(b) * l, from.y + std::cos(b) * l);
-                Point m = pt((from.x + to.x) / 2 + std::sin(a) * 0.03, (from.y + to.y) / 2 + std::cos(a) * 0.03);
+                Point m =
+                    pt((from.x + to.x) / 2 + std::sin(a) * 0.03, (from.y + to.y) / 2 + std::cos(a) * 0.03);
                 paintVein(cr, from, m, to, 1.8, pal, 0.7);
             }
         }
