@@ -6,7 +6,9 @@
 #ifdef SYLVARA_SANITIZE_BUILD
 
 // Named on the link line so that the linker takes this file from the library.
-extern "C" int sylvaraKeepLibrariesMapped = 1;
+extern "C" {
+int sylvaraKeepLibrariesMapped = 1;
+}
 
 extern "C" int dlclose(void*)
 {
