@@ -1,50 +1,21 @@
 // The pack tool as a user runs it: build/pack with arguments, its output, errors and status.
 #include "resources/pack_file.h"
+#include "support/e2e_support.h"
 #include "support/fixture_pack.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string shellQuoted(const std::string& arg)
+ProgramResult runPack(const std::vector<std::string>& args)
 {
-    std::string quoted = "'";
-    for (char c : arg)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string textOf(const Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-ToolRun runPack(const TempDir& dir, const std::vector<std::string>& args)
-{
-    std::string command = shellQuoted(std::string(SYLVARA_BUILD_DIR) + "/pack");
-    for (const std::string& arg : args)
-        command += " " + shellQuoted(arg);
-    command += " >" + shellQuoted(dir.file("tool.out")) + " 2>" + shellQuoted(dir.file("tool.err"));
-    int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = textOf(readFileBytes(dir.file("tool.out")));
-    run.err = textOf(readFileBytes(dir.file("tool.err")));
-    return run;
+    return runProgram(std::string(SYLVARA_BUILD_DIR) + "/pack", args, environmentWith({}));
 }
 
 int lineCount(const std::string& text)
@@ -61,7 +32,7 @@ TEST(PackTool, CreateWritesTheThirteenByteExample)
 {
     TempDir dir;
     writeFileText(dir.file("xyz.bin"), "xyz");
-    ToolRun run = runPack(dir, {"create", dir.file("a.pak"), "a=" + dir.file("xyz.bin")});
+    ProgramResult run = runPack({"create", dir.file("a.pak"), "a=" + dir.file("xyz.bin")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readFileBytes(dir.file("a.pak")),
@@ -75,15 +46,15 @@ TEST(PackTool, CreateKeepsTheOrderAndListAndExtractReadItBack)
     writeFileText(dir.file("two"), "");
     writeFileText(dir.file("x=y"), "x=y");
     // The name ends at the first '=', so a path may hold one.
-    ToolRun created = runPack(dir, {"create", dir.file("p.pak"), "zeta=" + dir.file("one"),
-                                    "Alpha=" + dir.file("two"), "m=" + dir.file("x=y")});
+    ProgramResult created = runPack({"create", dir.file("p.pak"), "zeta=" + dir.file("one"),
+                                     "Alpha=" + dir.file("two"), "m=" + dir.file("x=y")});
     ASSERT_EQ(created.status, 0) << created.err;
 
-    ToolRun listed = runPack(dir, {"list", dir.file("p.pak")});
+    ProgramResult listed = runPack({"list", dir.file("p.pak")});
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out, "zeta\t5\nAlpha\t0\nm\t3\n");
     for (const char* name : {"zeta", "Alpha", "m"}) {
-        ToolRun extracted = runPack(dir, {"extract", dir.file("p.pak"), name, "-"});
+        ProgramResult extracted = runPack({"extract", dir.file("p.pak"), name, "-"});
         EXPECT_EQ(extracted.status, 0) << extracted.err;
         EXPECT_EQ(extracted.out, std::string(name) == "zeta" ? "first"
                                  : std::string(name) == "m"  ? "x=y"
@@ -101,7 +72,7 @@ TEST(PackTool, ListShowsNamesAsTheSystemKnowsThem)
                                             {"list11", bytesOf("unreachable")},
                                             {"", {}},
                                         });
-    ToolRun run = runPack(dir, {"list", pack});
+    ProgramResult run = runPack({"list", pack});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::string("list11\t1234\nab\t11\nlist11\t11\n\t0\n"));
 }
@@ -116,16 +87,16 @@ TEST(PackTool, ExtractWritesTheFirstEntryOfThatName)
                                             {"leaf", bytesOf("second")},
                                             {"empty", {}},
                                         });
-    ToolRun run = runPack(dir, {"extract", pack, "leaf", dir.file("leaf.bin")});
+    ProgramResult run = runPack({"extract", pack, "leaf", dir.file("leaf.bin")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFileBytes(dir.file("leaf.bin")), (Bytes{0x00, 0xFF, 0x10}));
 
-    run = runPack(dir, {"extract", pack, "empty", dir.file("empty.bin")});
+    run = runPack({"extract", pack, "empty", dir.file("empty.bin")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fileExists(dir.file("empty.bin")));
     EXPECT_TRUE(readFileBytes(dir.file("empty.bin")).empty());
 
-    run = runPack(dir, {"extract", pack, "Leaf", "-"});
+    run = runPack({"extract", pack, "Leaf", "-"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "capital");
 }
@@ -171,7 +142,7 @@ TEST(PackTool, ProblemsGiveOneLineAndTheirStatus)
         for (const std::string& arg : c.args)
             shown += " " + arg;
         SCOPED_TRACE("pack" + shown);
-        ToolRun run = runPack(dir, c.args);
+        ProgramResult run = runPack(c.args);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(lineCount(run.err), 1) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
@@ -186,7 +157,8 @@ TEST(PackTool, CreateWarnsAboutAnEntryThatCanNeverBeRead)
     TempDir dir;
     writeFileText(dir.file("one"), "1");
     writeFileText(dir.file("two"), "22");
-    ToolRun run = runPack(dir, {"create", dir.file("p.pak"), "a=" + dir.file("one"), "a=" + dir.file("two")});
+    ProgramResult run =
+        runPack({"create", dir.file("p.pak"), "a=" + dir.file("one"), "a=" + dir.file("two")});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("only the first can be read"), std::string::npos) << run.err;
     EXPECT_EQ(readFileBytes(dir.file("p.pak")), encodePack({{"a", bytesOf("1")}, {"a", bytesOf("22")}}));
