@@ -5,6 +5,8 @@
 #include "dyntex/dynamic_texture.h"
 #include "resources/byte_cursor.h"
 #include "resources/pack_file.h"
+#include "support/content_fixture.h"
+#include "support/e2e_support.h"
 #include "support/test_support.h"
 
 #include <SDL.h>
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,53 +42,27 @@ PackPtr openPack(const std::string& path)
 
 enum class Kind { Opaque, AlphaTest, Transparent };
 
-// The model entries the saver loads, and how each must be drawn.
-struct Expected {
-    const char* pack;
-    std::vector<std::string> models;
-    Kind kind;
+// How the saver draws each model entry it loads: the backgrounds and the debug model opaque, the
+// leaves cut out by their alpha, the clock, calendar and read-out blended.
+Kind kindOf(const std::string& pack, const std::string& model)
+{
+    if (pack == "main.pak")
+        return model.compare(0, 4, "list") == 0 ? Kind::AlphaTest : Kind::Opaque;
+    return pack == "debug.pak" ? Kind::Opaque : Kind::Transparent;
+}
+
+// The extent of positions along x, y and z.
+struct Box {
+    double min[3] = {1e300, 1e300, 1e300};
+    double max[3] = {-1e300, -1e300, -1e300};
 };
-
-std::vector<std::string> numbered(const std::string& prefix, int from, int to)
-{
-    std::vector<std::string> names;
-    for (int i = from; i <= to; ++i)
-        names.push_back(prefix + std::to_string(i));
-    return names;
-}
-
-std::vector<Expected> expectedModels()
-{
-    std::vector<std::string> clock = {"ciferblat",   "sec", "min", "chas", "podlozka",
-                                      "podlozka_am", "dot", "am",  "pm"};
-    std::vector<std::string> digits = numbered("", 0, 9);
-    clock.insert(clock.end(), digits.begin(), digits.end());
-    std::vector<std::string> calendar = {"fon", "fon_rus", "day", "day_rus", "null", "sel"};
-    for (const std::string& n : numbered("m", 1, 12))
-        calendar.push_back(n);
-    for (const std::string& n : numbered("", 1, 31))
-        calendar.push_back(n);
-    std::vector<std::string> utils = {"fps"};
-    utils.insert(utils.end(), digits.begin(), digits.end());
-    return {
-        {"main.pak", {"fon1", "fon2", "fon3"}, Kind::Opaque},
-        {"main.pak",
-         {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"},
-         Kind::AlphaTest},
-        {"clock.pak", clock, Kind::Transparent},
-        {"calendar.pak", calendar, Kind::Transparent},
-        {"utils.pak", utils, Kind::Transparent},
-        {"debug.pak", {"ort"}, Kind::Opaque},
-    };
-}
 
 struct Part {
     std::string texture;
     bool alphaTest = false;
     bool transparent = false;
     int32_t triangles = 0;
-    double min[3] = {1e300, 1e300, 1e300};
-    double max[3] = {-1e300, -1e300, -1e300};
+    Box box;
     bool finite = true;
     bool texCoordsInRange = true;
 };
@@ -136,8 +111,8 @@ bool readModelParts(EntryBytes entry, std::vector<Part>& parts, std::string& pro
                 double value = 0.0;
                 readF64(c, value);
                 part.finite = part.finite && std::isfinite(value);
-                part.min[k] = std::min(part.min[k], value);
-                part.max[k] = std::max(part.max[k], value);
+                part.box.min[k] = std::min(part.box.min[k], value);
+                part.box.max[k] = std::max(part.box.max[k], value);
             }
         }
         for (int32_t v = 0; v < part.triangles * 3; ++v) {
@@ -184,11 +159,6 @@ void expectRgbaPicture(EntryBytes entry, const std::string& what)
     SDL_FreeSurface(surface);
 }
 
-struct Box {
-    double min[3] = {1e300, 1e300, 1e300};
-    double max[3] = {-1e300, -1e300, -1e300};
-};
-
 Box modelBox(const PackFile& pack, const std::string& name)
 {
     Box box;
@@ -198,28 +168,29 @@ Box modelBox(const PackFile& pack, const std::string& name)
         return box;
     for (const Part& part : parts)
         for (int k = 0; k < 3; ++k) {
-            box.min[k] = std::min(box.min[k], part.min[k]);
-            box.max[k] = std::max(box.max[k], part.max[k]);
+            box.min[k] = std::min(box.min[k], part.box.min[k]);
+            box.max[k] = std::max(box.max[k], part.box.max[k]);
         }
     return box;
 }
 
 int runGenerator(const std::string& outputDir)
 {
-    std::string command =
-        std::string("'") + SYLVARA_BUILD_DIR + "/tools/artwork/sylvara_artwork' '" + outputDir + "'";
-    return std::system(command.c_str());
+    return runProgram(std::string(SYLVARA_BUILD_DIR) + "/tools/artwork/sylvara_artwork", {outputDir},
+                      environmentWith({}), "", 120000)
+        .status;
 }
 
 }  // namespace
 
 TEST(Artwork, EveryLoadedModelReadsWholeWithItsPicturesAndMaterial)
 {
-    for (const Expected& expected : expectedModels()) {
-        PackPtr pack = openPack(installed(expected.pack));
+    for (const auto& packEntries : content_fixture::sceneEntries()) {
+        PackPtr pack = openPack(installed(packEntries.first));
         ASSERT_TRUE(pack);
-        for (const std::string& name : expected.models) {
-            std::string what = std::string(expected.pack) + " " + name;
+        for (const std::string& name : packEntries.second) {
+            const Kind kind = kindOf(packEntries.first, name);
+            std::string what = packEntries.first + " " + name;
             EntryBytes entry = findEntryBytes(*pack, name);
             ASSERT_NE(entry.data, nullptr) << what << ": entry missing";
             std::vector<Part> parts;
@@ -228,8 +199,8 @@ TEST(Artwork, EveryLoadedModelReadsWholeWithItsPicturesAndMaterial)
             for (const Part& part : parts) {
                 EXPECT_TRUE(part.finite) << what << ": non-finite position or non-unit normal";
                 EXPECT_TRUE(part.texCoordsInRange) << what;
-                EXPECT_EQ(part.alphaTest, expected.kind == Kind::AlphaTest) << what;
-                EXPECT_EQ(part.transparent, expected.kind == Kind::Transparent) << what;
+                EXPECT_EQ(part.alphaTest, kind == Kind::AlphaTest) << what;
+                EXPECT_EQ(part.transparent, kind == Kind::Transparent) << what;
                 if (part.texture.size() > 1 && part.texture[1] == '#')
                     EXPECT_TRUE(parseDynamicTextureName(part.texture).valid) << what << ": " << part.texture;
                 else
