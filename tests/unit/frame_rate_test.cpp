@@ -9,6 +9,8 @@ using namespace content_fixture;
 
 namespace {
 
+using Digits = std::map<double, std::string>;
+
 struct FrameRateScene : ContentPacks {
     SceneNode* readout = nullptr;
     FrameRateScene()
@@ -20,18 +22,16 @@ struct FrameRateScene : ContentPacks {
 
     // Draws one frame (ticks always move on); returns the digits it put up, by x place: those
     // whose removal timer has not run yet.
-    std::map<double, std::string> frame(uint32_t ticks)
+    Digits frame(uint32_t ticks)
     {
         drawFrame(*readout, ticks);
-        std::map<double, std::string> digits;
+        Digits digits;
         for (const SceneNode* digit : readout->children)
             if (!digit->animator.animations.empty() && digit->animator.animations[0].elapsed == 0.0)
                 digits[digit->transform.translation[0]] = entryOf(*digit);
         return digits;
     }
 };
-
-using Digits = std::map<double, std::string>;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 using namespace content_fixture;
@@ -14,14 +15,16 @@ namespace {
 
 constexpr double kFullTurn = 6.28318530717956;
 
+const char* const kLeafModels[] = {"list11", "list12", "list13", "list21", "list22",
+                                   "list23", "list31", "list32", "list33"};
+
 // A spawner as the scene installs it, with the nine leaf models named.
 struct LeafScene : ContentPacks {
     SceneNode* spawner = nullptr;
     explicit LeafScene(unsigned seed)
     {
         std::srand(seed);
-        for (const char* name :
-             {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
+        for (const char* name : kLeafModels)
             addName(appState.leafNames, name);
         spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
     }
@@ -84,8 +87,7 @@ TEST(NameList, PickNameTakesTheRandomIndexAndKeepsTheList)
 TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
 {
     LeafScene scene(1234);
-    const std::set<std::string> leafModels = {"list11", "list12", "list13", "list21", "list22",
-                                              "list23", "list31", "list32", "list33"};
+    const std::set<std::string> leafModels(std::begin(kLeafModels), std::end(kLeafModels));
     std::set<double> fallSpeeds, swayAmplitudes, rockSpeeds;
     double fastestSpin = 0.0, widestRock = 0.0;
     uint32_t ticks = 0;
