@@ -8,15 +8,19 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string folder = [] {
         std::string dir = "/tmp/sylvara-model-fuzz-" + std::to_string(getpid()) + "/";
-        std::string command = "mkdir -p " + dir;
-        if (std::system(command.c_str()) != 0)
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error)
             std::abort();
         return dir;
     }();
