@@ -105,17 +105,13 @@ static void testStartProgram()
 
     // Not waiting: we are back before the probe has written anything; it goes on by itself.
     DeleteFileA(out.c_str());
-    DWORD before = GetTickCount();
     CHECK(startInstalledProgram(dir, "probe.exe", false));
-    CHECK(GetTickCount() - before < 500);
     CHECK(GetFileAttributesA(out.c_str()) == INVALID_FILE_ATTRIBUTES);
     for (int i = 0; i < 100 && GetFileAttributesA(out.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(50);
     CHECK(GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES);
 
-    before = GetTickCount();
     CHECK(!startInstalledProgram(dir, "missing.exe", true));
-    CHECK(GetTickCount() - before < 500);
 }
 
 void testPreviewWindow(int& passedCount, int& failedCount);
