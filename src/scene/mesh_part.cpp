@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -126,38 +127,41 @@ int recordableLights()
     return std::min(8, std::max(0, static_cast<int>(maxLights) - 1));
 }
 
+void setCapability(GLenum capability, bool enabled)
+{
+    if (enabled)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+// With on, switches to the state a queued part was recorded with (depth test, normalize, lighting
+// and its lights, alpha test, blending); without, switches back to the frame's own.
+void setRecordedState(const MeshPart& part, bool alphaTest, bool on)
+{
+    if (!part.savedDepthTest)
+        setCapability(GL_DEPTH_TEST, !on);
+    if (part.savedNormalize)
+        setCapability(GL_NORMALIZE, on);
+    if (part.savedLighting) {
+        setCapability(GL_LIGHTING, on);
+        // Only lights the driver has were recorded as on.
+        for (size_t i = 0; i < std::size(part.savedLights); ++i)
+            if (part.savedLights[i])
+                setCapability(static_cast<GLenum>(GL_LIGHT1 + i), on);
+    }
+    if (alphaTest)
+        setCapability(GL_ALPHA_TEST, on);
+    setCapability(GL_BLEND, on);
+}
+
 void drawDeferredPart(const MeshPart& part)
 {
     Material m = readMaterial(part.material);
-    int lights = part.savedLighting ? recordableLights() : 0;
-    if (!part.savedDepthTest)
-        glDisable(GL_DEPTH_TEST);
-    if (part.savedNormalize)
-        glEnable(GL_NORMALIZE);
-    if (part.savedLighting) {
-        glEnable(GL_LIGHTING);
-        for (int i = 0; i < lights; ++i)
-            if (part.savedLights[i])
-                glEnable(static_cast<GLenum>(GL_LIGHT1 + i));
-    }
-    if (m.alphaTest)
-        glEnable(GL_ALPHA_TEST);
+    setRecordedState(part, m.alphaTest, true);
     glLoadMatrixd(part.savedModelview);
-    glEnable(GL_BLEND);
     drawArrays(part, m);
-    if (!part.savedDepthTest)
-        glEnable(GL_DEPTH_TEST);
-    if (part.savedNormalize)
-        glDisable(GL_NORMALIZE);
-    if (part.savedLighting) {
-        glDisable(GL_LIGHTING);
-        for (int i = 0; i < lights; ++i)
-            if (part.savedLights[i])
-                glDisable(static_cast<GLenum>(GL_LIGHT1 + i));
-    }
-    if (m.alphaTest)
-        glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
+    setRecordedState(part, m.alphaTest, false);
 }
 
 }  // namespace
@@ -222,9 +226,9 @@ void destroyMeshPart(MeshPart* part)
 
 void drawMeshPart(MeshPart& part)
 {
-    glGetDoublev(GL_MODELVIEW_MATRIX, part.savedModelview);
     Material m = readMaterial(part.material);
     if (m.transparent) {
+        glGetDoublev(GL_MODELVIEW_MATRIX, part.savedModelview);
         part.savedDepthTest = glIsEnabled(GL_DEPTH_TEST);
         part.savedNormalize = glIsEnabled(GL_NORMALIZE);
         part.savedLighting = glIsEnabled(GL_LIGHTING);
