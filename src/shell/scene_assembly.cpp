@@ -9,6 +9,7 @@
 
 #include "content/calendar.h"
 #include "content/clock.h"
+#include "content/endless_state.h"
 #include "content/frame_rate.h"
 #include "content/leaves.h"
 #include "display/display.h"
@@ -19,24 +20,7 @@
 
 namespace {
 
-// Starts one animation on a freshly made node: a run-once builder (duration -1) or an
-// endless updater (duration 0).
-void startAnimationOf(SceneNode& node, double duration, AnimationCallback callback, bool withAxis,
-                      int32_t axis)
-{
-    addState(node.script);
-    AnimationDesc desc;
-    initDesc(desc, 1, true, duration);
-    if (withAxis)
-        setAxisMotion(desc, callback, axis, 0.0, 0.0, 0.0);
-    else
-        setCallback(desc, callback, 0);
-    addAnimation(node.script, desc);
-    enterState(node.script, 0);
-}
-
-constexpr double kRunOnce = -1.0;
-constexpr double kEndless = 0.0;
+constexpr double kRunOnce = -1.0; // the builders run in the node's first frame only
 
 } // namespace
 
@@ -99,13 +83,13 @@ void buildScene(SceneAssembly& assembly)
     loadModel(*spawner, "debug.pak", "ort");
     setRotation(*spawner, 90.0, 90.0, 0.0);
     setPosition(*spawner, 0.0, 70.0, 0.0);
-    startAnimationOf(*spawner, kEndless, spawnLeaf, false, 0);
+    startEndless(*spawner, spawnLeaf, 0);
     addChild(*litGroup, spawner);
 
     if (settings.showCalendar) {
         SceneNode* calendar = new SceneNode;
         setPosition(*calendar, -viewEdgeX(display, -211.0), viewEdgeY(display, 183.0), -140.0);
-        startAnimationOf(*calendar, kRunOnce, buildCalendar, true, settings.russianCalendar ? 0 : 1);
+        startSingleAnimation(*calendar, kRunOnce, buildCalendar, settings.russianCalendar ? 0 : 1);
         addChild(overlayRoot, calendar);
     }
 
@@ -116,9 +100,9 @@ void buildScene(SceneAssembly& assembly)
         else
             setPosition(*clock, -viewEdgeX(display, -170.0), viewEdgeY(display, -170.0), -70.0);
         if (settings.analogClock)
-            startAnimationOf(*clock, kRunOnce, buildAnalogClock, false, 0);
+            startSingleAnimation(*clock, kRunOnce, buildAnalogClock, 0);
         else
-            startAnimationOf(*clock, kRunOnce, buildDigitalClock, true, settings.clock24h ? 1 : 0);
+            startSingleAnimation(*clock, kRunOnce, buildDigitalClock, settings.clock24h ? 1 : 0);
         addChild(overlayRoot, clock);
     }
 
@@ -126,7 +110,7 @@ void buildScene(SceneAssembly& assembly)
         SceneNode* frameRate = new SceneNode;
         setPosition(*frameRate, viewEdgeX(display, -100.0) + 5.0, -2.5 - viewEdgeY(display, -100.0), 0.0);
         loadModel(*frameRate, "utils.pak", "fps");
-        startAnimationOf(*frameRate, kEndless, updateFrameRate, false, 0);
+        startEndless(*frameRate, updateFrameRate, 0);
         addChild(overlayRoot, frameRate);
     }
 
