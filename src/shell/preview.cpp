@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "shell/app_state.h"
 
-#include <SDL/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
