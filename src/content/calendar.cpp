@@ -73,10 +73,13 @@ int firstWeekday(const std::tm& time)
     return weekdayOf(1, time.tm_mon, time.tm_year);
 }
 
-void fillGridSundayFirst(int32_t grid[42], int& today, int& month)
+// Reads the local time and numbers the month's days from the cell of its first weekday on.
+static void fillGrid(int32_t grid[42], bool mondayFirst, int& today, int& month)
 {
     std::tm time = readLocalTime();
     int first = firstWeekday(time);
+    if (mondayFirst)
+        first = first == 0 ? 6 : first - 1; // Sunday closes the week
     int count = daysInMonth(time);
     for (int i = 0; i < kCellCount; ++i)
         grid[i] = (i >= first && i < first + count) ? i - first + 1 : 0;
@@ -84,17 +87,14 @@ void fillGridSundayFirst(int32_t grid[42], int& today, int& month)
     month = time.tm_mon;
 }
 
+void fillGridSundayFirst(int32_t grid[42], int& today, int& month)
+{
+    fillGrid(grid, false, today, month);
+}
+
 void fillGridMondayFirst(int32_t grid[42], int& today, int& month)
 {
-    std::tm time = readLocalTime();
-    int first = firstWeekday(time);
-    if (first == 0)
-        first = 7;
-    int count = daysInMonth(time);
-    for (int i = 0; i < kCellCount; ++i)
-        grid[i] = (i >= first - 1 && i < first - 1 + count) ? i - first + 2 : 0;
-    today = time.tm_mday;
-    month = time.tm_mon;
+    fillGrid(grid, true, today, month);
 }
 
 void buildCalendar(int)
