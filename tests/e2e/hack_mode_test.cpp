@@ -2,16 +2,15 @@
 // XSCREENSAVER_WINDOW or -window-id, and ends cleanly on SIGTERM or when the window goes.
 #include <gtest/gtest.h>
 
-#include "support/test_support.h"
+#include "support/e2e_support.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -61,79 +60,39 @@ static bool coveredWithin(HostWindow& host, int milliseconds)
     for (int waited = 0; waited < milliseconds; waited += 100) {
         if (host.magentaShare() < 0.05)
             return true;
-        usleep(100000);
+        sleepMs(100);
     }
     return false;
 }
 
-struct Saver {
-    pid_t pid = -1;
-    Saver(const std::string& registryRoot, const std::string& configHome,
-          const std::vector<std::string>& args, const std::string& hostEnvironment)
-    {
-        pid = fork();
-        if (pid == 0) {
-            setenv("SYLVARA_REGISTRY_ROOT", registryRoot.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-            if (hostEnvironment.empty())
-                unsetenv("XSCREENSAVER_WINDOW");
-            else
-                setenv("XSCREENSAVER_WINDOW", hostEnvironment.c_str(), 1);
-            std::string path = SYLVARA_INSTALL_TREE "/Sylvara";
-            std::vector<char*> argv{const_cast<char*>(path.c_str())};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    // Exit status, or -1 when it is still running after the timeout.
-    int waitExit(int milliseconds)
-    {
-        for (int waited = 0; waited <= milliseconds; waited += 20) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(20000);
-        }
-        return -1;
-    }
-    ~Saver()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
+// The saver from the build's installation, on the display the tests run under, told of a
+// host window through XSCREENSAVER_WINDOW (left unset when hostWindow is empty).
 struct HackMode : ::testing::Test {
-    TempDir dir;
-    std::string registry = dir.file("registry");
-    std::string config = dir.file("config");
+    SaverSandbox sandbox;
+    ChildProcess saver;
     void SetUp() override
     {
         if (!getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X server";
-        std::string key = registry + "/Software/Tavrix/Sylvara/Settings";
-        makeFolders(key);
-        makeFolders(config);
-        writeFileText(key + "/Path", std::string(SYLVARA_INSTALL_TREE) + "/");
+        useBuiltInstallation(sandbox);
     }
+    bool start(const std::vector<std::string>& args, const std::optional<std::string>& hostWindow)
+    {
+        return startSylvara(saver, sandbox, getenv("DISPLAY"), args, {{"XSCREENSAVER_WINDOW", hostWindow}});
+    }
+    // Exit code once it has ended within the time; -1 while it runs on or after a signal.
+    int exitWithin(int milliseconds) { return waitForExit(saver, milliseconds) ? exitCode(saver) : -1; }
 };
 
 TEST_F(HackMode, DrawsIntoTheHostWindowAndEndsOnSigterm)
 {
     HostWindow host(320, 200);
     ASSERT_NE(host.window, 0u);
-    Saver saver(registry, config, {"-root"}, std::to_string(host.window));
+    ASSERT_TRUE(start({"-root"}, std::to_string(host.window)));
     EXPECT_TRUE(coveredWithin(host, 15000)) << "the scene does not cover the host window";
-    ASSERT_EQ(saver.waitExit(0), -1) << "the saver ended by itself";
+    ASSERT_TRUE(isRunning(saver)) << "the saver ended by itself";
     kill(saver.pid, SIGTERM);
-    EXPECT_EQ(saver.waitExit(5000), 0);
+    EXPECT_EQ(exitWithin(5000), 0);
 }
 
 TEST_F(HackMode, TakesTheWindowIdInHexFromTheCommandLineAndEndsWhenItIsDestroyed)
@@ -142,18 +101,18 @@ TEST_F(HackMode, TakesTheWindowIdInHexFromTheCommandLineAndEndsWhenItIsDestroyed
     ASSERT_NE(host.window, 0u);
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", host.window);
-    Saver saver(registry, config, {"-window-id", id}, "");
+    ASSERT_TRUE(start({"-window-id", id}, std::nullopt));
     EXPECT_TRUE(coveredWithin(host, 15000));
-    ASSERT_EQ(saver.waitExit(0), -1);
+    ASSERT_TRUE(isRunning(saver));
     XDestroyWindow(host.connection, host.window);
     XSync(host.connection, False);
-    EXPECT_EQ(saver.waitExit(5000), 0);
+    EXPECT_EQ(exitWithin(5000), 0);
 }
 
 TEST_F(HackMode, AWindowThatDoesNotExistEndsWithStatusOne)
 {
-    Saver saver(registry, config, {"-root"}, "0x7ffffff0");
-    EXPECT_EQ(saver.waitExit(10000), 1);
+    ASSERT_TRUE(start({"-root"}, "0x7ffffff0"));
+    EXPECT_EQ(exitWithin(10000), 1);
 }
 
 } // namespace
