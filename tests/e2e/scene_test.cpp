@@ -1,26 +1,21 @@
-// The whole picture: the real saver under the virtual X server, pointed at a temporary
+// The whole picture: the real saver on a virtual X server of its own, pointed at a temporary
 // installation whose packs hold plain coloured quads (one colour per kind of part), with a
 // settings file written here and the date and time set by libfaketime. Screenshots of the
 // root window are judged by where each colour lies, region by region, never as whole images.
 #include "resources/pack_file.h"
 #include "scene/model_writer.h"
 #include "shell/settings.h"
+#include "support/e2e_support.h"
 #include "support/png_writer.h"
-#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,25 +115,6 @@ void writeFixturePacks(const std::string& dir)
     writeQuadPack(dir + "/calendar.pak", calendar);
 }
 
-struct Installation {
-    TempDir dir;
-    std::string install() const { return dir.file("install"); }
-    std::string registry() const { return dir.file("registry"); }
-    std::string config() const { return dir.file("config"); }
-    explicit Installation(const Settings& settings)
-    {
-        makeFolders(install());
-        makeFolders(config());
-        std::string key = registry() + "/Software/Tavrix/Sylvara/Settings";
-        makeFolders(key);
-        writeFileText(key + "/Path", install() + "/");
-        writeFixturePacks(install());
-        SettingsFile file;
-        file.settings = settings;
-        writeFileBytes(config() + "/Tavrix_Sylvara_cfg", encodeSettingsFile(file));
-    }
-};
-
 // --- the saver process and the screen ----------------------------------------------------------
 
 std::string fakeTimeLibrary()
@@ -151,11 +127,11 @@ std::string fakeTimeLibrary()
     return "";
 }
 
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    const Rgb& at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+Rgb pixelAt(const Screenshot& shot, int x, int y)
+{
+    const unsigned char* p = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
 
 struct Region {
     double left, top, right, bottom; // fractions of the screen, top-down
@@ -189,7 +165,7 @@ template <typename Match> Box locate(const Screenshot& shot, const Region& regio
     int y0 = static_cast<int>(region.top * shot.height), y1 = static_cast<int>(region.bottom * shot.height);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (match(shot.at(x, y))) {
+            if (match(pixelAt(shot, x, y))) {
                 ++box.count;
                 box.minX = std::min(box.minX, x);
                 box.maxX = std::max(box.maxX, x);
@@ -204,94 +180,51 @@ Box locate(const Screenshot& shot, const Region& region, Rgb colour)
     return locate(shot, region, [colour](const Rgb& p) { return isNear(p, colour); });
 }
 
-Screenshot grabScreen()
-{
-    Screenshot shot;
-    ::Display* x = XOpenDisplay(nullptr);
-    if (!x)
-        return shot;
-    Window root = DefaultRootWindow(x);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(x, root, &attributes);
-    XImage* image = XGetImage(x, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (image) {
-        shot.width = attributes.width;
-        shot.height = attributes.height;
-        shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
-        for (int py = 0; py < shot.height; ++py)
-            for (int px = 0; px < shot.width; ++px) {
-                unsigned long v = XGetPixel(image, px, py);
-                shot.pixels[static_cast<size_t>(py) * shot.width + px] = {
-                    static_cast<int>((v & image->red_mask) >> 16),
-                    static_cast<int>((v & image->green_mask) >> 8), static_cast<int>(v & image->blue_mask)};
-            }
-        XDestroyImage(image);
-    }
-    XCloseDisplay(x);
-    return shot;
-}
-
 // With SYLVARA_E2E_SHOTS set to a folder, every screenshot judged is also written there (PPM).
 void keepScreenshot(const Screenshot& shot, const std::string& name)
 {
     const char* folder = std::getenv("SYLVARA_E2E_SHOTS");
-    if (!folder || shot.width == 0)
-        return;
-    std::string text = "P6\n" + std::to_string(shot.width) + " " + std::to_string(shot.height) + "\n255\n";
-    std::vector<unsigned char> bytes(text.begin(), text.end());
-    for (const Rgb& p : shot.pixels)
-        bytes.insert(bytes.end(), {static_cast<unsigned char>(p.r), static_cast<unsigned char>(p.g),
-                                   static_cast<unsigned char>(p.b)});
-    writeFileBytes(std::string(folder) + "/" + name + ".ppm", bytes);
+    if (folder && shot.width > 0)
+        writePpm(shot, std::string(folder) + "/" + name + ".ppm");
 }
 
 using Clock = std::chrono::steady_clock;
 
+// The saver from a sandbox holding the fixture packs and the given settings.
 struct Saver {
-    pid_t pid = -1;
+    const VirtualScreen& screen;
+    SaverSandbox sandbox;
+    ChildProcess process;
     Clock::time_point firstFrame;
     // startTime in libfaketime's form: "@..." starts the wall clock there and lets it run. It must
     // run: SDL 1.2 takes its ticks from the wall clock, so a frozen one would stop every animation.
-    Saver(const Installation& installation, const char* startTime)
+    Saver(const VirtualScreen& screen, const Settings& settings, const char* startTime) : screen(screen)
     {
-        std::string library = fakeTimeLibrary();
-        pid = fork();
-        if (pid == 0) {
-            setenv("SYLVARA_REGISTRY_ROOT", installation.registry().c_str(), 1);
-            setenv("XDG_CONFIG_HOME", installation.config().c_str(), 1);
-            setenv("LD_PRELOAD", library.c_str(), 1);
-            setenv("FAKETIME", startTime, 1);
-            setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-            // A sanitized build checks that its runtime is loaded first; libfaketime comes first.
-            std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
-            setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(),
-                   1);
-            unsetenv("XSCREENSAVER_WINDOW");
-            const char* path = SYLVARA_INSTALL_TREE "/Sylvara";
-            execl(path, path, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        writeFixturePacks(sandbox.installDir);
+        writeSettings(sandbox, settings);
+        // A sanitized build checks that its runtime is loaded first; libfaketime comes first.
+        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        startSylvara(process, sandbox, screen.display, {},
+                     {{"LD_PRELOAD", fakeTimeLibrary()},
+                      {"FAKETIME", startTime},
+                      {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                      {"ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0"},
+                      {"XSCREENSAVER_WINDOW", std::nullopt}});
     }
-    ~Saver() { stop(); }
-
-    bool running()
+    // Escape first, so that it ends as a user would end it; still running after that, the
+    // process is killed with its group.
+    ~Saver()
     {
-        if (pid <= 0)
-            return false;
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return false;
-        }
-        return true;
+        if (isRunning(process) && pressKey(screen, "Escape"))
+            waitForExit(process, 5000);
     }
 
     // Waits until the background covers most of the screen; false if that never happens.
     bool waitForFirstFrame()
     {
         Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < deadline && running()) {
-            Screenshot shot = grabScreen();
+        while (Clock::now() < deadline && isRunning(process)) {
+            Screenshot shot = takeScreenshot(screen);
             if (shot.width > 0 &&
                 locate(shot, kWholeScreen, kBackground).count > shot.width * shot.height / 3) {
                 firstFrame = Clock::now();
@@ -306,21 +239,7 @@ struct Saver {
     {
         std::this_thread::sleep_until(firstFrame +
                                       std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
-        return grabScreen();
-    }
-
-    void stop()
-    {
-        if (!running())
-            return;
-        std::system("xdotool key Escape >/dev/null 2>&1");
-        for (int i = 0; i < 100 && running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (running()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
+        return takeScreenshot(screen);
     }
 };
 
@@ -339,11 +258,12 @@ Settings baseSettings()
 
 class SceneE2e : public ::testing::Test {
   protected:
+    VirtualScreen screen;
     void SetUp() override
     {
         if (fakeTimeLibrary().empty())
             GTEST_SKIP() << "libfaketime is not installed";
-        if (!getenv("DISPLAY"))
+        if (screen.display.empty())
             GTEST_SKIP() << "no X display";
     }
 };
@@ -352,8 +272,7 @@ class SceneE2e : public ::testing::Test {
 
 TEST_F(SceneE2e, BackgroundFallingLeavesClockAndCalendar)
 {
-    Installation installation(baseSettings());
-    Saver saver(installation, "@2026-12-01 03:30:15");
+    Saver saver(screen, baseSettings(), "@2026-12-01 03:30:15");
     ASSERT_TRUE(saver.waitForFirstFrame());
     Screenshot early = saver.shotAt(1.5);
     Screenshot later = saver.shotAt(3.5);
@@ -419,8 +338,7 @@ TEST_F(SceneE2e, EachSettingChangesThePictureWhereItShould)
         return s;
     };
     auto run = [&](const std::string& name, const Settings& settings, Box* backing) {
-        Installation installation(settings);
-        Saver saver(installation, "@2026-12-01 03:30:15");
+        Saver saver(screen, settings, "@2026-12-01 03:30:15");
         EXPECT_TRUE(saver.waitForFirstFrame());
         Screenshot shot = saver.shotAt(0.8);
         keepScreenshot(shot, name);
