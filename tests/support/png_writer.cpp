@@ -119,22 +119,12 @@ std::vector<unsigned char> encodePng(const PngImage& image)
 
 std::vector<unsigned char> encodePngRgba(int width, int height, const std::vector<unsigned char>& rgba)
 {
-    PngImage image;
-    image.width = width;
-    image.height = height;
-    image.colour = PngColour::Rgba;
-    image.pixels = rgba;
-    return encodePng(image);
+    return encodePng(PngImage{width, height, PngColour::Rgba, rgba, {}, {}});
 }
 
 std::vector<unsigned char> encodePngRgb(int width, int height, const std::vector<unsigned char>& rgb)
 {
-    PngImage image;
-    image.width = width;
-    image.height = height;
-    image.colour = PngColour::Rgb;
-    image.pixels = rgb;
-    return encodePng(image);
+    return encodePng(PngImage{width, height, PngColour::Rgb, rgb, {}, {}});
 }
 
 std::vector<unsigned char> solidPngRgba(int width, int height, unsigned char r, unsigned char g,
