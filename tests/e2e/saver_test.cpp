@@ -31,12 +31,6 @@ bool waitForFile(const std::string& path, int timeoutMs)
     return true;
 }
 
-std::string fileText(const std::string& path)
-{
-    std::vector<unsigned char> bytes = readFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // The saver on a 1280x800 virtual screen, from a sandbox holding the built packs.
 struct SaverRun {
     VirtualScreen screen;
@@ -287,10 +281,10 @@ TEST(RunMode, StartsTheInstalledSaverAndWaitsForIt)
     EXPECT_EQ(exitCode(launcher), 0) << "the saver's own status 3 must not come through";
     EXPECT_TRUE(fileExists(sandbox.installDir + "finished"));
 
-    std::string environment = "\n" + fileText(sandbox.installDir + "environment");
+    std::string environment = "\n" + readFileText(sandbox.installDir + "environment");
     EXPECT_NE(environment.find("\nSDL_VIDEO_ALLOW_SCREENSAVER=1\n"), std::string::npos) << environment;
-    EXPECT_EQ(fileText(sandbox.installDir + "folder"), installFolder(sandbox) + "\n");
-    EXPECT_EQ(fileText(sandbox.installDir + "arguments"), "0\n");
+    EXPECT_EQ(readFileText(sandbox.installDir + "folder"), installFolder(sandbox) + "\n");
+    EXPECT_EQ(readFileText(sandbox.installDir + "arguments"), "0\n");
 }
 
 TEST(ConfigureMode, StartsTheSettingsProgramAndReturnsAtOnce)
@@ -307,9 +301,9 @@ TEST(ConfigureMode, StartsTheSettingsProgramAndReturnsAtOnce)
     EXPECT_FALSE(fileExists(sandbox.installDir + "finished"));
     writeFileText(sandbox.installDir + "release", "");
     EXPECT_TRUE(waitForFile(sandbox.installDir + "finished", 10000));
-    EXPECT_EQ(fileText(sandbox.installDir + "folder"), installFolder(sandbox) + "\n");
-    EXPECT_EQ(fileText(sandbox.installDir + "arguments"), "0\n");
-    std::string environment = "\n" + fileText(sandbox.installDir + "environment");
+    EXPECT_EQ(readFileText(sandbox.installDir + "folder"), installFolder(sandbox) + "\n");
+    EXPECT_EQ(readFileText(sandbox.installDir + "arguments"), "0\n");
+    std::string environment = "\n" + readFileText(sandbox.installDir + "environment");
     EXPECT_EQ(environment.find("\nSDL_VIDEO_ALLOW_SCREENSAVER="), std::string::npos);
 }
 

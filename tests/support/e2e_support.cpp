@@ -34,12 +34,6 @@ int elapsedMs(Clock::time_point since)
     return static_cast<int>(std::chrono::duration_cast<milliseconds>(Clock::now() - since).count());
 }
 
-std::string readWholeFile(const std::string& path)
-{
-    std::vector<unsigned char> bytes = readFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 std::vector<char*> pointersTo(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
@@ -173,8 +167,8 @@ int exitCode(const ChildProcess& child)
     return WEXITSTATUS(child.waitStatus);
 }
 
-std::string standardOutput(const ChildProcess& child) { return readWholeFile(child.outputs.file("stdout")); }
-std::string standardError(const ChildProcess& child) { return readWholeFile(child.outputs.file("stderr")); }
+std::string standardOutput(const ChildProcess& child) { return readFileText(child.outputs.file("stdout")); }
+std::string standardError(const ChildProcess& child) { return readFileText(child.outputs.file("stderr")); }
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& environment, const std::string& input,

@@ -41,6 +41,12 @@ std::vector<unsigned char> readFileBytes(const std::string& path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string readFileText(const std::string& path)
+{
+    std::vector<unsigned char> bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool fileExists(const std::string& path)
 {
     return std::filesystem::exists(path);

@@ -17,5 +17,6 @@ struct TempDir {
 void writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 void writeFileText(const std::string& path, const std::string& text);
 std::vector<unsigned char> readFileBytes(const std::string& path);
+std::string readFileText(const std::string& path);  // "" when the file cannot be read
 bool fileExists(const std::string& path);
 void makeFolders(const std::string& path);
