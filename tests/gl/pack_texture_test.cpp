@@ -1,5 +1,6 @@
 #include "resources/pack_file.h"
 #include "resources/resource_manager.h"
+#include "support/bmp_fixture.h"
 #include "support/fixture_pack.h"
 #include "support/gl_window.h"
 #include "support/png_writer.h"
@@ -26,55 +27,16 @@ PackPtr packOf(const std::vector<PackEntrySource>& entries)
     return PackPtr(parsePack(encodePack(entries), nullptr));
 }
 
-void putU16(Bytes& out, unsigned v)
-{
-    out.push_back(static_cast<unsigned char>(v));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-}
-
-void putU32(Bytes& out, uint32_t v)
-{
-    putU16(out, v & 0xFFFFu);
-    putU16(out, v >> 16);
-}
-
-// A bottom-up BMP of 24 (B,G,R) or 32 (B,G,R,X) bits per pixel from RGB pixels, rows top first.
-Bytes encodeBmp(int width, int height, int bits, const Bytes& rgb)
-{
-    const int bytesPerPixel = bits / 8;
-    const int rowBytes = (width * bytesPerPixel + 3) / 4 * 4;
-    Bytes out = {'B', 'M'};
-    putU32(out, 54 + rowBytes * height);
-    putU32(out, 0);
-    putU32(out, 54);
-    putU32(out, 40);
-    putU32(out, static_cast<uint32_t>(width));
-    putU32(out, static_cast<uint32_t>(height));
-    putU16(out, 1);
-    putU16(out, static_cast<unsigned>(bits));
-    putU32(out, 0); // BI_RGB
-    putU32(out, static_cast<uint32_t>(rowBytes * height));
-    putU32(out, 2835);
-    putU32(out, 2835);
-    putU32(out, 0);
-    putU32(out, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        size_t start = out.size();
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            out.insert(out.end(), {p[2], p[1], p[0]});
-            if (bytesPerPixel == 4)
-                out.push_back(0xFF);
-        }
-        out.resize(start + rowBytes, 0);
-    }
-    return out;
-}
-
 // Three columns and two rows: an odd width, so rows of 3-byte pixels need padding in memory.
 const Bytes kRgbPixels = {
     255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 200, 150, 100, 255, 255, 255,
 };
+
+BmpPixel rgbPixelAt(int x, int y)
+{
+    const unsigned char* p = &kRgbPixels[(static_cast<size_t>(y) * 3 + static_cast<size_t>(x)) * 3];
+    return {p[0], p[1], p[2]};
+}
 
 Bytes rgbaOf(const Bytes& rgb)
 {
@@ -145,7 +107,7 @@ TEST_F(PackTexture, PictureWiderThanATextureCanBeGivesZero)
     const int width = largest + 1;
     PackPtr pack = packOf({
         {"png", encodePngRgb(width, 1, Bytes(static_cast<size_t>(width) * 3, 200))},
-        {"bmp", encodeBmp(1, width, 24, Bytes(static_cast<size_t>(width) * 3, 100))},
+        {"bmp", makeBmp(1, width, 24, [](int, int) { return BmpPixel{100, 100, 100}; })},
     });
     EXPECT_EQ(acquireEntryTexture(*pack, "png"), 0u);
     EXPECT_EQ(acquireEntryTexture(*pack, "bmp"), 0u);
@@ -186,8 +148,8 @@ TEST_F(PackTexture, PicturesOfEveryLayoutUploadAsTheirColours)
         {"RGB PNG", encodePngRgb(3, 2, kRgbPixels), rgbaOf(kRgbPixels)},
         {"paletted PNG", encodePng(paletted), palettedRgba},
         {"grey PNG", encodePng(grey), greyRgba},
-        {"24-bit BMP", encodeBmp(3, 2, 24, kRgbPixels), rgbaOf(kRgbPixels)},
-        {"32-bit BGRX BMP", encodeBmp(3, 2, 32, kRgbPixels), rgbaOf(kRgbPixels)},
+        {"24-bit BMP", makeBmp(3, 2, 24, rgbPixelAt), rgbaOf(kRgbPixels)},
+        {"32-bit BGRX BMP", makeBmp(3, 2, 32, rgbPixelAt), rgbaOf(kRgbPixels)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
