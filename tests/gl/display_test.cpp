@@ -22,16 +22,13 @@ struct ProbeRun {
 
 ProbeRun runProbe(const std::string& display, const std::vector<std::string>& args = {})
 {
+    ProgramResult probe =
+        runProgram(SYLVARA_DISPLAY_PROBE, args,
+                   environmentWith({{"DISPLAY", display}, {"SDL_VIDEODRIVER", std::nullopt}}), "", 60000);
     ProbeRun run;
-    ChildProcess probe;
-    if (!startChild(probe, SYLVARA_DISPLAY_PROBE, args,
-                    environmentWith({{"DISPLAY", display}, {"SDL_VIDEODRIVER", std::nullopt}})))
-        return run;
-    if (!waitForExit(probe, 60000))
-        return run;
-    run.exitCode = exitCode(probe);
-    run.errors = standardError(probe);
-    std::istringstream lines(standardOutput(probe));
+    run.exitCode = probe.status;
+    run.errors = probe.err;
+    std::istringstream lines(probe.out);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
