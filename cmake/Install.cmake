@@ -8,10 +8,10 @@ install(TARGETS Sylvara RUNTIME DESTINATION ${SYLVARA_INSTALL_DIR})
 if(TARGET config)
     install(TARGETS config RUNTIME DESTINATION ${SYLVARA_INSTALL_DIR})
 endif()
-install(FILES
-    ${SYLVARA_INSTALL_TREE}/main.pak ${SYLVARA_INSTALL_TREE}/clock.pak ${SYLVARA_INSTALL_TREE}/calendar.pak
-    ${SYLVARA_INSTALL_TREE}/utils.pak ${SYLVARA_INSTALL_TREE}/debug.pak ${SYLVARA_INSTALL_TREE}/preview.ppk
-    DESTINATION ${SYLVARA_INSTALL_DIR} OPTIONAL)
+# The packs and the preview picture, as the content generator writes them (tools/artwork).
+if(SYLVARA_PACK_FILES)
+    install(FILES ${SYLVARA_PACK_FILES} DESTINATION ${SYLVARA_INSTALL_DIR} OPTIONAL)
+endif()
 if(TARGET pack)
     install(TARGETS pack RUNTIME DESTINATION ${SYLVARA_INSTALL_DIR})
 endif()
