@@ -467,17 +467,6 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
     cairo_close_path(cr);
 }
 
-void makeOpaque(cairo_surface_t* surface)
-{
-    const Pixels pixels = pixelsOf(surface);
-    for (int y = 0; y < pixels.height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(pixels.data + size_t(y) * size_t(pixels.stride));
-        for (int x = 0; x < pixels.width; ++x)
-            row[x] |= 0xFF000000u;
-    }
-    cairo_surface_mark_dirty(surface);
-}
-
 void ovalPath(cairo_t* cr, double x, double y, double rx, double ry, double angle)
 {
     const double pi = 3.14159265358979323846;

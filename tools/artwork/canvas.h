@@ -101,6 +101,3 @@ void strokeWith(cairo_t* cr, cairo_pattern_t* pattern);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // Ellipse path centred on (x, y) with radii rx, ry, its rx axis turned by angle (radians).
 void ovalPath(cairo_t* cr, double x, double y, double rx, double ry, double angle = 0.0);
-
-// Sets alpha of every pixel to 255 (for opaque pictures) keeping colours.
-void makeOpaque(cairo_surface_t* surface);
