@@ -22,6 +22,7 @@
 #include "shell/main_loop.h"
 #include "shell/scene_assembly.h"
 #include "shell/settings.h"
+#include "support/test_support.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -229,26 +230,18 @@ long peakResidentKilobytes(pid_t pid)
     return -1;
 }
 
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // Starts the real saver with every overlay on; measures exec to first frame and its peak RSS.
 bool measureStartup(const Options& options, double& startupMs, double& peakRssMb)
 {
-    char pattern[] = "/tmp/sylvara-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return false;
-    std::string temp = pattern;
-    std::string key = temp + "/registry/Software/Tavrix/Sylvara/Settings";
-    std::string config = temp + "/config";
-    std::system(("mkdir -p '" + key + "' '" + config + "'").c_str());
-    writeText(key + "/Path", options.installDir + "/");
+    TempDir temp;
+    std::string key = temp.file("registry/Software/Tavrix/Sylvara/Settings");
+    std::string config = temp.file("config");
+    makeFolders(key);
+    makeFolders(config);
+    writeFileText(key + "/Path", options.installDir + "/");
     SettingsFile file;
     file.settings = everyOverlay();
-    std::vector<unsigned char> bytes = encodeSettingsFile(file);
-    writeText(config + "/Tavrix_Sylvara_cfg", std::string(bytes.begin(), bytes.end()));
+    writeFileBytes(config + "/Tavrix_Sylvara_cfg", encodeSettingsFile(file));
 
     XDisplay* x = XOpenDisplay(nullptr);
     if (!x)
@@ -260,7 +253,7 @@ bool measureStartup(const Options& options, double& startupMs, double& peakRssMb
     Clock::time_point start = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("SYLVARA_REGISTRY_ROOT", (temp + "/registry").c_str(), 1);
+        setenv("SYLVARA_REGISTRY_ROOT", temp.file("registry").c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         execl(saver.c_str(), saver.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -277,7 +270,6 @@ bool measureStartup(const Options& options, double& startupMs, double& peakRssMb
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     XCloseDisplay(x);
-    std::system(("rm -rf '" + temp + "'").c_str());
     return drawn && peakRssMb > 0.0;
 }
 

@@ -8,14 +8,14 @@
 // load skews both sides alike. The output ends with one "METRIC <name> <value>" line per figure.
 #include "resources/pack_file.h"
 
+#include "support/test_support.h"
+
 #include "bench_report.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -103,20 +103,13 @@ int main(int argc, char** argv)
     if (!initializeBenchmarks(argc, argv))
         return 1;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "sylvara-bench-packs-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("bench_packs: mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    packPath = (folder / "bench.pak").string();
+    TempDir folder;
+    packPath = folder.file("bench.pak");
     writeBenchPack(packPath);
 
     BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 
     std::fflush(stdout);
     printRatio(reporter, "pack_read_vs_fread", "plainFread", "packRead");

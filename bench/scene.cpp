@@ -9,6 +9,8 @@
 #include "scene/model_writer.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
+#include "support/bmp_fixture.h"
+#include "support/test_support.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -17,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,42 +28,23 @@ constexpr int kBranches = 10;
 constexpr int kNodesPerBranch = 100;
 constexpr int kNodes = kBranches * kNodesPerBranch;
 
-std::vector<unsigned char> fileBytes(const std::string& path)
+BmpPixel leafColour(int, int)
 {
-    std::vector<unsigned char> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        unsigned char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return bytes;
+    return {200, 120, 20};
 }
 
-// A folder holding "bench.pak": an 8 x 8 picture and a one-quad model using it.
-std::string writeBenchPack()
+// "bench.pak" in dir: an 8 x 8 picture and a one-quad model using it.
+void writeBenchPack(const std::string& dir)
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("sylvara_bench_" + std::to_string(SDL_GetTicks()) + "_" +
-                                    std::to_string(std::rand()));
-    std::filesystem::create_directories(folder);
-    std::string dir = folder.string();
-    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 24, 0xFF, 0xFF00, 0xFF0000, 0);
-    SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 200, 120, 20));
-    SDL_SaveBMP(picture, (dir + "/leaf.bmp").c_str());
-    SDL_FreeSurface(picture);
     ModelMaterial material;
     material.alphaTest = true;
     std::vector<PackEntrySource> entries = {
-        {"leaf", fileBytes(dir + "/leaf.bmp")},
+        {"leaf", makeBmp(8, 8, 24, leafColour)},
         {"model", encodeModel({makeQuadPart("leaf", -1, -1, 1, 1, material)})},
     };
     std::string problem;
     if (!writePackFile(dir + "/bench.pak", entries, &problem))
         std::abort();
-    std::remove((dir + "/leaf.bmp").c_str());
-    return dir;
 }
 
 SceneNode* makeAnimatedNode(int index)
@@ -146,8 +128,9 @@ int main(int argc, char** argv)
     Display display;
     applyFixedGlState();
     setupProjection(display, 64, 64);
-    std::string dir = writeBenchPack();
-    setBaseDirectory(appState.resourceManager, dir + "/");
+    TempDir dir;
+    writeBenchPack(dir.path);
+    setBaseDirectory(appState.resourceManager, dir.path + "/");
     root = buildTree();
 
     // Warm up, then count the allocations of steady frames.
@@ -166,8 +149,6 @@ int main(int argc, char** argv)
     while (!root->dead)
         drawFrame();
     delete root;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     SDL_Quit();
 
     std::printf("METRIC node_draw_ns %.1f\n", measuredFrames ? measuredNs / measuredFrames / kNodes : 0.0);
