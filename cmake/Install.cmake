@@ -60,7 +60,7 @@ install(CODE "
     file(CREATE_LINK \"../${SYLVARA_INSTALL_DIR}/Sylvara\" \"\${gamesDir}/sylvara\" SYMBOLIC)
 ")
 
-# The Debian package: binaries stripped (their symbols go to sylvara-dbgsym), dependencies
+# The Debian package: binaries stripped, dependencies
 # computed from them by dpkg-shlibdeps, and "Path" a conffile, so that a local change survives
 # upgrades and a purge removes it.
 set(CPACK_GENERATOR DEB)
@@ -73,13 +73,13 @@ set(CPACK_PACKAGE_DESCRIPTION "Sylvara fills the screen with an OpenGL scene: au
 slowly, spinning and swaying, in front of a background picture chosen at
 random, with an optional analog or digital clock, a month calendar and a
 frame-rate read-out. It runs on its own or as an XScreenSaver hack.")
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+# /usr/games/sylvara puts the package among the games (its manual page is in section 6 too).
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/data/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
