@@ -60,9 +60,8 @@ install(CODE "
     file(CREATE_LINK \"../${SYLVARA_INSTALL_DIR}/Sylvara\" \"\${gamesDir}/sylvara\" SYMBOLIC)
 ")
 
-# The Debian package: binaries stripped, dependencies
-# computed from them by dpkg-shlibdeps, and "Path" a conffile, so that a local change survives
-# upgrades and a purge removes it.
+# The Debian package: binaries stripped, dependencies computed from them by dpkg-shlibdeps, and
+# "Path" a conffile, so that a local change survives upgrades and a purge removes it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sylvara)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
