@@ -1,15 +1,16 @@
 // The clock. The builders run once, in the clock node's first frame, and put the face's parts
 // under it; every part then keeps itself current from the local time it reads each frame.
 // A hand sets its animator's rotation from the time. A digital slot remembers in
-// appState.lastShown the value of the field it watches; when the field changes it builds a
+// contentState.lastShown the value of the field it watches; when the field changes it builds a
 // new digit node tagged with that value, and the old digit, drawn after the slot's animations
 // have run, sees that the time no longer matches its tag and kills itself in the same frame.
 #include "content/clock.h"
 #include "content/endless_state.h"
 
+#include "content/content_state.h"
 #include "content/local_time.h"
 #include "scene/scene_node.h"
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <string>
 
@@ -100,7 +101,7 @@ std::string slotEntry(int32_t kind, int32_t v)
 
 void buildAnalogClock(int)
 {
-    SceneNode& clock = *appState.currentNode;
+    SceneNode& clock = *sceneState.currentNode;
     translateBy(clock.transform, -9.3, 9.0, 0.0);
 
     SceneNode* dial = new SceneNode;
@@ -123,7 +124,7 @@ void buildAnalogClock(int)
 
 void turnClockHand(int)
 {
-    Animation& animation = *appState.currentAnimation;
+    Animation& animation = *sceneState.currentAnimation;
     std::tm time = readLocalTime();
     double angle = 0.0;
     switch (animation.axis) {
@@ -147,8 +148,8 @@ void turnClockHand(int)
 
 void buildDigitalClock(int)
 {
-    SceneNode& clock = *appState.currentNode;
-    bool twelveHour = appState.currentAnimation->axis == 0;
+    SceneNode& clock = *sceneState.currentNode;
+    bool twelveHour = sceneState.currentAnimation->axis == 0;
     translateBy(clock.transform, -10.0, 1.0, 0.0);
 
     SceneNode* backing = new SceneNode;
@@ -175,17 +176,17 @@ void buildDigitalClock(int)
 
 void updateDigitSlot(int)
 {
-    int32_t kind = appState.currentAnimation->axis;
+    int32_t kind = sceneState.currentAnimation->axis;
     std::tm time = readLocalTime();
     if (kind <= 0 || kind > kSlotAmPm)
         return;
     int32_t value = watchedFieldOf(kind, time);
-    int32_t& shown = appState.lastShown[shownEntryOf(kind)];
+    int32_t& shown = contentState.lastShown[shownEntryOf(kind)];
     if (value == shown)
         return;
     shown = value;
 
-    SceneNode& slot = *appState.currentNode;
+    SceneNode& slot = *sceneState.currentNode;
     SceneNode* digit = new SceneNode;
     std::string entry = slotEntry(kind, value);
     if (!entry.empty())
@@ -201,7 +202,7 @@ void updateDigitSlot(int)
 
 void expireDigit(int)
 {
-    const Animation& animation = *appState.currentAnimation;
+    const Animation& animation = *sceneState.currentAnimation;
     std::tm time = readLocalTime();
     int32_t now = 0;
     switch (animation.axis) {
@@ -220,5 +221,5 @@ void expireDigit(int)
         return;
     }
     if (now != animation.tag)
-        kill(*appState.currentNode);
+        kill(*sceneState.currentNode);
 }

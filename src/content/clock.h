@@ -15,7 +15,7 @@ enum SlotKind {
     kSlotAmPm = 8,
 };
 
-// Indexes of appState.lastShown.
+// Indexes of contentState.lastShown.
 enum LastShownEntry {
     kShownHourTens = 0,
     kShownHourUnits = 1,

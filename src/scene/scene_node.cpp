@@ -6,7 +6,7 @@
 // it at its next draw. A subtree of height h is gone h + 2 frames after the kill is first seen.
 #include "scene/scene_node.h"
 
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -25,7 +25,7 @@ SceneNode::SceneNode()
 SceneNode::~SceneNode()
 {
     for (const std::string& pack : modelPacks)
-        releasePack(appState.resourceManager, pack);
+        releasePack(sceneState.resourceManager, pack);
     size_t parts = ownedPartCount(*this);
     for (size_t i = 0; i < parts; ++i)
         destroyMeshPart(meshParts[i]);
@@ -110,7 +110,7 @@ static void removeDeadChildren(SceneNode& node)
 
 void drawNode(SceneNode& node)
 {
-    appState.currentNode = &node;
+    sceneState.currentNode = &node;
     glPushMatrix();
     applyTransform(node.transform);
     if (!node.killRequested) {
@@ -158,7 +158,7 @@ void depthTestOffHook(int stage, int)
 
 void killAfter(int)
 {
-    Animation* animation = appState.currentAnimation;
-    if (animation && appState.currentNode && animation->elapsed > animation->p1)
-        kill(*appState.currentNode);
+    Animation* animation = sceneState.currentAnimation;
+    if (animation && sceneState.currentNode && animation->elapsed > animation->p1)
+        kill(*sceneState.currentNode);
 }

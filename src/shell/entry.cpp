@@ -73,7 +73,7 @@ void runSaver(intptr_t hostWindow)
 
     std::string path = settingsFilePath();
     FILE* stream = std::fopen(path.c_str(), "rb");
-    setBaseDirectory(appState.resourceManager, asString(appState.installDir));
+    setBaseDirectory(sceneState.resourceManager, asString(appState.installDir));
     appState.settings = new Settings(stream ? loadSettings(stream) : defaultSettings());
     Settings& settings = *appState.settings;
     if (hostWindow) {

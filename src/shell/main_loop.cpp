@@ -35,12 +35,12 @@ bool renderFrame()
 
 bool renderFrameAt(uint32_t ticks)
 {
-    appState.currentTicks = ticks;
+    sceneState.currentTicks = ticks;
     // Once XScreenSaver has destroyed the host window there are no pixels left to draw on, and
     // Mesa's software driver stalls on a clear or swap of the vanished drawable. The frames that
     // take the killed scene down then only traverse it: killed nodes draw no meshes.
     bool onScreen = !hostWindowGone();
-    updateAll(appState.dynamicTextures, appState.currentTicks);
+    updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
     if (onScreen)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();

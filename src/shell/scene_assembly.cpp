@@ -64,7 +64,7 @@ void buildScene(SceneAssembly& assembly)
 
     for (const char* name :
          {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
-        addName(appState.leafNames, name);
+        addName(contentState.leafNames, name);
     for (const char* name : {"fon1", "fon2", "fon3"})
         addName(assembly.backgroundNames, name);
 
