@@ -67,7 +67,6 @@ void runSaver(intptr_t hostWindow)
         if (!hostWindowSize(hostWindow, hostWidth, hostHeight))
             std::exit(1);
         putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
-        setEmbeddedDisplay(true);
     }
     watchTerminationRequest();
 
@@ -77,7 +76,7 @@ void runSaver(intptr_t hostWindow)
     appState.settings = new Settings(stream ? loadSettings(stream) : defaultSettings());
     Settings& settings = *appState.settings;
     if (hostWindow) {
-        appState.display = openDisplay(hostWidth, hostHeight, 32);
+        appState.display = openDisplay(hostWidth, hostHeight, 32, DisplayTarget::Window);
         watchHostWindow(hostWindow);
     } else {
         appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));

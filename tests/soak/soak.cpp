@@ -406,7 +406,6 @@ int main(int argc, char** argv)
     // that SDL does not fall back to a driver without OpenGL.
     unsetenv("SDL_WINDOWID");
     setenv("SDL_VIDEODRIVER", "x11", 0);
-    setEmbeddedDisplay(true);
     // A virtual X server that another program's exit is resetting turns connections away for a
     // moment: knock until SDL's video starts. openDisplay then finds it started.
     for (int tries = 0; SDL_Init(SDL_INIT_VIDEO) < 0; ++tries) {
@@ -419,7 +418,7 @@ int main(int argc, char** argv)
     }
     setBaseDirectory(sceneState.resourceManager, options.installDir + "/");
     appState.settings = new Settings(everyOverlay(options.analog));
-    appState.display = openDisplay(options.width, options.height, 32);
+    appState.display = openDisplay(options.width, options.height, 32, DisplayTarget::Window);
     setLocalTimeSource(simulatedLocalTime);
     sceneState.currentTicks = 0;
     std::srand(options.seed);
