@@ -112,7 +112,7 @@ void buildAnalogClock(int)
     const struct {
         const char* entry;
         int32_t axis;
-    } hands[] = {{"sec", 1}, {"min", 2}, {"chas", 3}};
+    } hands[] = {{"sec", kHandSecond}, {"min", kHandMinute}, {"chas", kHandHour}};
     for (const auto& hand : hands) {
         SceneNode* node = new SceneNode;
         loadModel(*node, kClockPack, hand.entry);
@@ -128,13 +128,13 @@ void turnClockHand(int)
     std::tm time = readLocalTime();
     double angle = 0.0;
     switch (animation.axis) {
-    case 1:
+    case kHandSecond:
         angle = -6.0 * time.tm_sec;
         break;
-    case 2:
+    case kHandMinute:
         angle = -6.0 * time.tm_min;
         break;
-    case 3:
+    case kHandHour:
         angle = -30.0 * time.tm_hour - time.tm_min / 2;
         break;
     default:
@@ -149,7 +149,7 @@ void turnClockHand(int)
 void buildDigitalClock(int)
 {
     SceneNode& clock = *sceneState.currentNode;
-    bool twelveHour = sceneState.currentAnimation->axis == 0;
+    bool twelveHour = sceneState.currentAnimation->axis == kTwelveHourFace;
     translateBy(clock.transform, -10.0, 1.0, 0.0);
 
     SceneNode* backing = new SceneNode;
@@ -194,7 +194,9 @@ void updateDigitSlot(int)
     addState(digit->script);
     AnimationDesc expiry;
     initDesc(expiry, 1, true, 0);
-    setAxisParamMotion(expiry, expireDigit, kind <= kSlotColon ? kind : 1, value, 0.0, 0.0, 0.0);
+    // The 12-hour kinds all watch the hour; the expiry knows them by a 24-hour hour kind.
+    int32_t expiryKind = kind <= kSlotColon ? kind : kSlotHourTens24;
+    setAxisParamMotion(expiry, expireDigit, expiryKind, value, 0.0, 0.0, 0.0);
     addAnimation(digit->script, expiry);
     enterState(digit->script, 0);
     addChild(slot, digit);
@@ -206,15 +208,15 @@ void expireDigit(int)
     std::tm time = readLocalTime();
     int32_t now = 0;
     switch (animation.axis) {
-    case 1:
-    case 2:
+    case kSlotHourTens24:
+    case kSlotHourUnits24:
         now = time.tm_hour;
         break;
-    case 3:
-    case 4:
+    case kSlotMinuteTens:
+    case kSlotMinuteUnits:
         now = time.tm_min;
         break;
-    case 5:
+    case kSlotColon:
         now = time.tm_sec;
         break;
     default:

@@ -7,6 +7,7 @@
 // geometry with depth writes off.
 #include "scene/mesh_part.h"
 
+#include "resources/byte_cursor.h"
 #include "scene/scene_state.h"
 
 #include <algorithm>
@@ -122,9 +123,9 @@ void drawArrays(const MeshPart& part, const Material& m)
 // The lights the transparent pass may re-enable: GL_LIGHT1 onwards, as many as the driver has.
 int recordableLights()
 {
-    GLint maxLights = 8;
+    GLint maxLights = kLightCount;
     glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
-    return std::min(8, std::max(0, static_cast<int>(maxLights) - 1));
+    return std::min(kLightCount, std::max(0, static_cast<int>(maxLights) - 1));
 }
 
 void setCapability(GLenum capability, bool enabled)
@@ -197,16 +198,6 @@ std::vector<MeshPart*> readModel(const std::string& packName, const std::string&
     return parts;
 }
 
-bool parseMeshPart(MeshPart& part, ByteCursor& cursor, const std::string& packName)
-{
-    if (!parsePartLayout(part, cursor)) {
-        cursor.failed = true;
-        return false;
-    }
-    acquirePartTexture(part, packName);
-    return true;
-}
-
 void destroyMeshPart(MeshPart* part)
 {
     if (!part)
@@ -234,7 +225,7 @@ void drawMeshPart(MeshPart& part)
         part.savedLighting = glIsEnabled(GL_LIGHTING);
         if (part.savedLighting) {
             int lights = recordableLights();
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < kLightCount; ++i)
                 part.savedLights[i] = i < lights && glIsEnabled(static_cast<GLenum>(GL_LIGHT1 + i));
         }
         sceneState.transparentQueue.push_back(&part);
