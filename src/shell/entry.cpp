@@ -38,7 +38,7 @@ CommandLine parseCommandLine(const std::string& tail)
     }
 
     if (line.word.size() >= 2 && (line.word[1] == 's' || line.word[1] == 'S'))
-        line.mode = Mode::Run;
+        line.mode = Mode::StartSaver;
     else if (line.word.size() >= 2 && (line.word[1] == 'c' || line.word[1] == 'C'))
         line.mode = Mode::Configure;
     else if (line.word == "/p" || line.word == "/P")
@@ -92,7 +92,7 @@ int sylvaraMain(const std::string& commandTail)
 {
     CommandLine line = parseCommandLine(commandTail);
     switch (line.mode) {
-    case Mode::Run:
+    case Mode::StartSaver:
         putEnvironment("SDL_VIDEO_ALLOW_SCREENSAVER=1");
         startInstalledProgram(appState.installDir, std::string("Sylvara") + executableSuffix(), true);
         return 0;

@@ -487,8 +487,7 @@ int main(int argc, char** argv)
     SDL_Event escape = {};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
-    bool quitting = false;
-    handleEvent(escape, quitting);
+    handleEvent(escape);
     long quitFrames = 0;
     while (!(appState.sceneRoot->dead && appState.overlayRoot->dead) && quitFrames < 100) {
         ticks += kFrameMs;
