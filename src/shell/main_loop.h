@@ -7,11 +7,12 @@
 #include <cstdint>
 
 void runMainLoop();
-bool renderFrame();                 // one frame at SDL_GetTicks
+void renderFrame();                 // one frame at SDL_GetTicks
 // One frame with currentTicks = ticks (milliseconds): the frame the loop draws, for a caller that
 // runs its own clock (the soak harness).
-bool renderFrameAt(uint32_t ticks);
+void renderFrameAt(uint32_t ticks);
 // The shutdown once both roots are dead: deletes the settings and both roots, closes the display.
 void releaseScene();
-// Handles one event; true when it asked the scene to quit.
-bool handleEvent(const SDL_Event& event, bool& quitting);
+// Handles one event: Escape, or mouse motion when the settings allow it, kills both roots.
+// True when it did, so that the caller starts quitting.
+bool handleEvent(const SDL_Event& event);
