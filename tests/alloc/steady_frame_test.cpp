@@ -1,10 +1,10 @@
 // A frame in which no node is created or deleted makes no heap allocation. This program links
 // the allocation counter, which replaces the global operator new, so it is kept apart from the
 // other test programs; it draws 100 textured nodes with running animations under a real GL context.
-#include "helpers/allocation_counter.h"
 #include "scene/model_writer.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
+#include "support/allocation_counter.h"
 #include "support/fixture_pack.h"
 #include "support/gl_window.h"
 #include "support/png_writer.h"
