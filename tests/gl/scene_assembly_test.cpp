@@ -30,8 +30,8 @@ struct AssemblyScene : ContentPacks {
     }
     ~AssemblyScene()
     {
-        destroyTree(appState.sceneRoot);
-        destroyTree(appState.overlayRoot);
+        deleteTree(appState.sceneRoot);
+        deleteTree(appState.overlayRoot);
         appState.sceneRoot = nullptr;
         appState.overlayRoot = nullptr;
         appState.settings = nullptr;

@@ -28,7 +28,7 @@ struct LeafScene : ContentPacks {
             addName(appState.leafNames, name);
         spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
     }
-    ~LeafScene() { destroyTree(spawner); }
+    ~LeafScene() { deleteTree(spawner); }
     Animation& spawnerAnimation() { return spawner->animator.animations.at(0); }
 };
 
@@ -152,7 +152,7 @@ TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
             EXPECT_TRUE(isPhaseStep(sway.p3, 100)) << sway.p3;
             swayAmplitudes.insert(sway.p1);
         }
-        destroyTree(scene.spawner->children[0]); // one leaf at a time
+        deleteTree(scene.spawner->children[0]); // one leaf at a time
         scene.spawner->children.clear();
     }
     // The draws cover their ranges, not only a corner of them.
@@ -200,7 +200,7 @@ TEST(SpawnLeaf, PaysItsDebtOneLeafPerFrame)
     appState.currentTicks = 1000;
     SceneNode* spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
     std::swap(spawner, scene.spawner);
-    destroyTree(spawner);
+    deleteTree(spawner);
 
     drawFrame(*scene.spawner, 1000); // elapsed exactly 0
     EXPECT_TRUE(scene.spawner->children.empty());
