@@ -6,6 +6,7 @@
 #include "shell/scene_assembly.h"
 #include "support/content_fixture.h"
 #include "support/gl_window.h"
+#include "support/overlay_settings.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -204,8 +205,9 @@ TEST(SceneAssembly, OverlayAnchorsKeepTheirCornersOnAnyAspectRatio)
         auto top = [&](double depth) { return depth * halfHeightPerDepth; };
 
         for (bool nearClock : {true, false}) {
-            AssemblyScene scene(withFlags(true, false, true, false, false, nearClock, true), screen.width,
-                                screen.height);
+            Settings settings = everyOverlaySettings();
+            settings.nearClock = nearClock;
+            AssemblyScene scene(settings, screen.width, screen.height);
             buildScene(scene.assembly);
             const SceneNode& calendar = *appState.overlayRoot->children[0];
             const SceneNode& clock = *appState.overlayRoot->children[1];
@@ -268,7 +270,7 @@ TEST(SceneAssembly, LightingOnHookSwitchesLightingAndLightOne)
 
 TEST(SceneAssembly, LightingIsOnExactlyWhileTheSpawnerAndTheLeavesAreDrawn)
 {
-    AssemblyScene scene(withFlags(true, false, true, false, false, true, true));
+    AssemblyScene scene(everyOverlaySettings());
     setFakeTime(2026, 12, 1, 3, 30, 15);
     buildScene(scene.assembly);
     SceneNode& background = *appState.sceneRoot->children[0];
