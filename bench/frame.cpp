@@ -22,6 +22,7 @@
 #include "shell/main_loop.h"
 #include "shell/scene_assembly.h"
 #include "shell/settings.h"
+#include "support/e2e_support.h"
 #include "support/overlay_settings.h"
 #include "support/test_support.h"
 
@@ -216,15 +217,9 @@ long peakResidentKilobytes(pid_t pid)
 // Starts the real saver with every overlay on; measures exec to first frame and its peak RSS.
 bool measureStartup(const Options& options, double& startupMs, double& peakRssMb)
 {
-    TempDir temp;
-    std::string key = temp.file("registry/Software/Tavrix/Sylvara/Settings");
-    std::string config = temp.file("config");
-    makeFolders(key);
-    makeFolders(config);
-    writeFileText(key + "/Path", options.installDir + "/");
-    SettingsFile file;
-    file.settings = everyOverlaySettings();
-    writeFileBytes(config + "/Tavrix_Sylvara_cfg", encodeSettingsFile(file));
+    SaverSandbox sandbox;
+    setInstallPath(sandbox, options.installDir);
+    writeSettings(sandbox, everyOverlaySettings());
 
     XDisplay* x = XOpenDisplay(nullptr);
     if (!x)
@@ -236,8 +231,8 @@ bool measureStartup(const Options& options, double& startupMs, double& peakRssMb
     Clock::time_point start = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("SYLVARA_REGISTRY_ROOT", temp.file("registry").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("SYLVARA_REGISTRY_ROOT", sandbox.registryRoot.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", sandbox.configHome.c_str(), 1);
         execl(saver.c_str(), saver.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
