@@ -3,12 +3,12 @@
 // heap allocations made by steady-state frames (no node created or deleted), which must be 0.
 // Prints "METRIC node_draw_ns <value>" and "METRIC steady_frame_allocations <value>".
 #include "display/display.h"
-#include "helpers/allocation_counter.h"
 #include "resources/pack_file.h"
 #include "resources/resource_manager.h"
 #include "scene/model_writer.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
+#include "support/allocation_counter.h"
 #include "support/bmp_fixture.h"
 #include "support/test_support.h"
 

@@ -313,8 +313,9 @@ void expectPixel(int x, int y, int r, int g, int b, const char* what)
     EXPECT_NEAR(rgba[2], b, 3) << what;
 }
 
-// Takes a tree down the way the frame loop does and deletes its root.
-void destroyTree(SceneNode* root)
+// Kills the tree and traverses it until it is dead, as the frame loop takes a tree down, then
+// deletes the root.
+void takeDownTree(SceneNode* root)
 {
     kill(*root);
     while (!root->dead) {
@@ -406,7 +407,7 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     EXPECT_EQ(depthFunc, GL_LEQUAL);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    destroyTree(root);
+    takeDownTree(root);
 }
 
 TEST_F(ModelFixture, OpaqueTransparentAndAlphaTestedPartsAtTheirProjectedPlace)

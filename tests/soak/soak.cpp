@@ -44,6 +44,8 @@
 #include "shell/main_loop.h"
 #include "shell/scene_assembly.h"
 #include "shell/settings.h"
+#include "support/overlay_settings.h"
+#include "support/test_support.h"
 
 #include <SDL.h>
 
@@ -76,17 +78,10 @@ struct Options {
     double everyMinutes = 15.0;  // simulated minutes between progress lines
 };
 
-std::string selfPath()
-{
-    std::vector<char> buffer(4096);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
-}
-
 // build*/tests/soak/soak_scene -> build*/sylvara
 std::string defaultInstallDir()
 {
-    std::string dir = selfPath();
+    std::string dir = executablePath();
     for (int i = 0; i < 3; ++i)
         dir = dir.substr(0, dir.rfind('/'));
     return dir + "/sylvara";
@@ -341,19 +336,6 @@ void printSample(const char* label, const Sample& s)
     std::fflush(stdout);
 }
 
-Settings everyOverlay(bool analog)
-{
-    Settings settings = defaultSettings();
-    settings.showCalendar = true;
-    settings.showClock = true;
-    settings.analogClock = analog;
-    settings.clock24h = false;
-    settings.nearClock = true;
-    settings.showFrameRate = true;
-    settings.quitOnMouseMove = false;
-    return settings;
-}
-
 bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -417,7 +399,7 @@ int main(int argc, char** argv)
         SDL_Delay(50);
     }
     setBaseDirectory(sceneState.resourceManager, options.installDir + "/");
-    appState.settings = new Settings(everyOverlay(options.analog));
+    appState.settings = new Settings(everyOverlaySettings(options.analog));
     appState.display = openDisplay(options.width, options.height, 32, DisplayTarget::Window);
     setLocalTimeSource(simulatedLocalTime);
     sceneState.currentTicks = 0;

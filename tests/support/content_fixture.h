@@ -66,13 +66,13 @@ inline std::string entryOf(const SceneNode& node)
     return name[0] == '@' ? std::string(name + 1) : std::string("?");
 }
 
-// Deletes a tree that the traversal did not take down.
-inline void destroyTree(SceneNode* node)
+// Deletes a tree at once, node by node, without a traversal: for trees a test leaves standing.
+inline void deleteTree(SceneNode* node)
 {
     if (!node)
         return;
     for (SceneNode* child : node->children)
-        destroyTree(child);
+        deleteTree(child);
     node->children.clear();
     delete node;
 }

@@ -31,7 +31,7 @@ std::tm monthOf(int year, int month)
 struct CalendarScene : ContentPacks {
     SceneNode* calendar = nullptr;
     explicit CalendarScene(int32_t axis) { calendar = nodeWithAnimation(buildCalendar, axis, -1.0); }
-    ~CalendarScene() { destroyTree(calendar); }
+    ~CalendarScene() { deleteTree(calendar); }
     SceneNode& holder() const { return *calendar->children.at(1); }
     SceneNode& newestPage() const { return *holder().children.back(); }
 };

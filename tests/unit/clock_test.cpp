@@ -15,7 +15,7 @@ struct ClockScene : ContentPacks {
         clock = nodeWithAnimation(builder, axis, -1.0);
         drawFrame(*clock, 0);
     }
-    ~ClockScene() { destroyTree(clock); }
+    ~ClockScene() { deleteTree(clock); }
 
     SceneNode* slot(int32_t kind) const
     {
@@ -282,7 +282,7 @@ TEST(DigitalClock, OddSlotKindsDoNothing)
         SceneNode* slot = nodeWithAnimation(updateDigitSlot, kind, 0.0);
         drawFrame(*slot, 0);
         EXPECT_TRUE(slot->children.empty()) << kind;
-        destroyTree(slot);
+        deleteTree(slot);
     }
     for (int32_t shown : contentState.lastShown)
         EXPECT_EQ(shown, -1);

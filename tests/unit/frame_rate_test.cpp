@@ -18,7 +18,7 @@ struct FrameRateScene : ContentPacks {
         readout = nodeWithAnimation(updateFrameRate, 0, 0.0);
         loadModel(*readout, "utils.pak", "fps");
     }
-    ~FrameRateScene() { destroyTree(readout); }
+    ~FrameRateScene() { deleteTree(readout); }
 
     // Draws one frame (ticks always move on); returns the digits it put up, by x place: those
     // whose removal timer has not run yet.
