@@ -26,8 +26,8 @@ struct Display {
 Display* openDisplay(int width, int height, int bits);
 void closeDisplay(Display* display);  // SDL_Quit; the caller deletes the record
 
-// Draw into the existing window that SDL_WINDOWID names, at the size asked, instead of taking
-// the whole screen.
+// Draw in a window at the size asked instead of taking the whole screen: the existing window
+// that SDL_WINDOWID names, or else a window of the saver's own.
 void setEmbeddedDisplay(bool embedded);
 
 // x and y where the ray through the viewport's bottom-left corner crosses depth z (scene units,

@@ -65,14 +65,19 @@ static void dropStartupMotion()
     }
 }
 
-void runMainLoop()
+void runMainLoop(bool ownWindow)
 {
     bool quitting = false;
     dropStartupMotion();
     while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
-            handleEvent(event, quitting);
+        while (SDL_PollEvent(&event)) {
+            // A window of the saver's own closes as any window does.
+            if (ownWindow && event.type == SDL_QUIT && !quitting)
+                quitScene(quitting);
+            else
+                handleEvent(event, quitting);
+        }
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
         if (!quitting && (terminationRequested() || hostWindowGone()))
             quitScene(quitting);

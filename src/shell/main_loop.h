@@ -6,7 +6,9 @@
 #include <SDL.h>
 #include <cstdint>
 
-void runMainLoop();
+// ownWindow: the saver runs in a window of its own (--window), which a window-close request
+// ends as Escape does.
+void runMainLoop(bool ownWindow = false);
 bool renderFrame();                 // one frame at SDL_GetTicks
 // One frame with currentTicks = ticks (milliseconds): the frame the loop draws, for a caller that
 // runs its own clock (the soak harness).
