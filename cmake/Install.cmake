@@ -48,7 +48,8 @@ calendar and a frame-rate read-out. It runs as an XScreenSaver hack.")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl1.2debian (>= 1.2.15), libsdl-image1.2 (>= 1.2.12), libgl1, libglu1-mesa | libglu1, libx11-6")
+    "libsdl1.2debian (>= 1.2.15), libsdl-image1.2 (>= 1.2.12), libgl1, libglu1-mesa | libglu1, libx11-6, \
+libxrandr2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_DEBIAN_FILE_NAME "sylvara_${PROJECT_VERSION}_amd64.deb")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,6 +1,7 @@
 #include "shell/entry.h"
 
 #include "shell/app_state.h"
+#include "shell/frame_pacer.h"
 #include "shell/host_window.h"
 #include "shell/main_loop.h"
 #include "shell/preview.h"
@@ -93,9 +94,11 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
     } else {
         appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));
     }
+    // Asked once the mode is set: a full-screen mode may have changed the display's rate.
+    int frameLimit = options.maxFps >= 0 ? options.maxFps : defaultFrameLimit(displayRefreshRate());
     SceneAssembly assembly;
     buildScene(assembly);
-    runMainLoop(ownWindow);
+    runMainLoop(frameLimit, ownWindow);
     if (stream)
         std::fclose(stream);
 }

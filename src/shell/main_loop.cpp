@@ -4,8 +4,12 @@
 #include "scene/scene_node.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
+#include "shell/frame_pacer.h"
 
 #include <GL/gl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 static void quitScene(bool& quitting)
 {
@@ -65,8 +69,17 @@ static void dropStartupMotion()
     }
 }
 
-void runMainLoop(bool ownWindow)
+void runMainLoop(int frameLimit, bool ownWindow)
 {
+    // Asking the driver to hold swaps to the display (openDisplay) does not reach every driver:
+    // the pacer sleeps away what is left of each frame's time instead of drawing unseen frames.
+    FramePacer pacer;
+    startPacing(pacer, frameLimit);
+    const char* report = std::getenv("SYLVARA_REPORT_FRAMES");
+    bool reportFrames = report && *report && std::strcmp(report, "0") != 0;
+    uint32_t frames = 0;
+    uint32_t firstFrame = 0;
+
     bool quitting = false;
     dropStartupMotion();
     while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
@@ -81,8 +94,16 @@ void runMainLoop(bool ownWindow)
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
         if (!quitting && (terminationRequested() || hostWindowGone()))
             quitScene(quitting);
+        // The frames that take the scene down show black: they are not held back.
+        uint32_t wait = frameDelay(pacer, SDL_GetTicks());
+        if (wait > 0 && !quitting)
+            SDL_Delay(wait);
+        if (frames++ == 0)
+            firstFrame = SDL_GetTicks();
         renderFrame();
     }
+    if (reportFrames)
+        std::fprintf(stderr, "Sylvara: drew %u frames in %u ms\n", frames, SDL_GetTicks() - firstFrame);
     releaseScene();
 }
 
