@@ -88,7 +88,7 @@ bool runSaver(const Options& options, const std::vector<std::string>& extraArgs,
     TempDir temp;
     std::string key = temp.file("registry/Software/Tavrix/Sylvara/Settings");
     makeFolders(key);
-    makeFolders(temp.file("config"));  // no settings file: the defaults, clock and calendar on
+    makeFolders(temp.file("config")); // no settings file: the defaults, clock and calendar on
     writeFileText(key + "/Path", options.installDir + "/");
     std::string errPath = temp.file("stderr");
 

@@ -9,16 +9,16 @@
 
 #include <cstdint>
 
-constexpr int kFallbackFrameLimit = 60;  // frames per second when the refresh rate is unknown
+constexpr int kFallbackFrameLimit = 60; // frames per second when the refresh rate is unknown
 
 struct FramePacer {
-    uint32_t framesPerSecond = 0;  // 0: no limit
-    uint32_t nextStart = 0;        // tick at which the next frame is due, ms
-    uint32_t carry = 0;            // fraction of a millisecond owed to nextStart, in 1/framesPerSecond ms
-    bool started = false;          // nextStart holds a time
+    uint32_t framesPerSecond = 0; // 0: no limit
+    uint32_t nextStart = 0;       // tick at which the next frame is due, ms
+    uint32_t carry = 0;           // fraction of a millisecond owed to nextStart, in 1/framesPerSecond ms
+    bool started = false;         // nextStart holds a time
 };
 
-void startPacing(FramePacer& pacer, int framesPerSecond);  // 0 or less: no limit
+void startPacing(FramePacer& pacer, int framesPerSecond); // 0 or less: no limit
 // Called before each frame with the tick counter (ms): the milliseconds to wait before the
 // frame starts (0: start now); schedules the frame after it.
 uint32_t frameDelay(FramePacer& pacer, uint32_t now);

@@ -20,16 +20,44 @@ struct OptionRow {
     const char* name;
     Takes takes;
     bool (*apply)(RunOptions& options, const std::string& value);
-    const char* valueError;  // the end of the line that reports a bad value
+    const char* valueError; // the end of the line that reports a bad value
 };
 
-bool setFrameRate(RunOptions& o, const std::string&) { o.showFrameRate = true; return true; }
-bool clearFrameRate(RunOptions& o, const std::string&) { o.showFrameRate = false; return true; }
-bool setNear(RunOptions& o, const std::string&) { o.nearClock = true; return true; }
-bool setFar(RunOptions& o, const std::string&) { o.nearClock = false; return true; }
-bool setMouseQuit(RunOptions& o, const std::string&) { o.quitOnMouseMove = true; return true; }
-bool clearMouseQuit(RunOptions& o, const std::string&) { o.quitOnMouseMove = false; return true; }
-bool setHelp(RunOptions& o, const std::string&) { o.help = true; return true; }
+bool setFrameRate(RunOptions& o, const std::string&)
+{
+    o.showFrameRate = true;
+    return true;
+}
+bool clearFrameRate(RunOptions& o, const std::string&)
+{
+    o.showFrameRate = false;
+    return true;
+}
+bool setNear(RunOptions& o, const std::string&)
+{
+    o.nearClock = true;
+    return true;
+}
+bool setFar(RunOptions& o, const std::string&)
+{
+    o.nearClock = false;
+    return true;
+}
+bool setMouseQuit(RunOptions& o, const std::string&)
+{
+    o.quitOnMouseMove = true;
+    return true;
+}
+bool clearMouseQuit(RunOptions& o, const std::string&)
+{
+    o.quitOnMouseMove = false;
+    return true;
+}
+bool setHelp(RunOptions& o, const std::string&)
+{
+    o.help = true;
+    return true;
+}
 
 bool setClock(RunOptions& o, const std::string& value)
 {
@@ -138,7 +166,7 @@ bool parseRunOptions(const std::string& tail, RunOptions& options, std::string& 
         if (word == "--root")
             continue;
         if (word == "--window-id") {
-            ++i;  // the id, which the host window lookup reads
+            ++i; // the id, which the host window lookup reads
             continue;
         }
         size_t equals = word.find('=');

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-constexpr int kHighestFrameLimit = 1000;  // frames per second that --max-fps accepts at most
-constexpr int kWindowWidth = 1024;        // --window without a size and with the desktop's mode
+constexpr int kHighestFrameLimit = 1000; // frames per second that --max-fps accepts at most
+constexpr int kWindowWidth = 1024;       // --window without a size and with the desktop's mode
 constexpr int kWindowHeight = 768;
 
 // What the command line asks for; an absent field leaves the settings file's choice.
@@ -25,10 +25,10 @@ struct RunOptions {
     std::optional<bool> showCalendar;
     std::optional<bool> russianCalendar;
     std::optional<bool> quitOnMouseMove;
-    bool window = false;      // a window instead of the whole screen
-    int windowWidth = 0;      // pixels asked with --window WxH; 0: the settings' mode or 1024x768
+    bool window = false; // a window instead of the whole screen
+    int windowWidth = 0; // pixels asked with --window WxH; 0: the settings' mode or 1024x768
     int windowHeight = 0;
-    int maxFps = -1;          // frames per second at most; 0 no limit; -1 the display's refresh rate
+    int maxFps = -1; // frames per second at most; 0 no limit; -1 the display's refresh rate
     bool help = false;
 };
 
@@ -38,4 +38,4 @@ bool parseRunOptions(const std::string& tail, RunOptions& options, std::string& 
 void applyRunOptions(const RunOptions& options, Settings& settings);
 // The window size for --window: the size asked, else the settings' mode, else 1024x768.
 void windowSize(const RunOptions& options, const Settings& settings, int& width, int& height);
-const char* runOptionsUsage();  // the options, one a line, ending in a newline
+const char* runOptionsUsage(); // the options, one a line, ending in a newline

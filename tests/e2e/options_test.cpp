@@ -17,15 +17,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kOptionNames[] = {"--fps", "--no-fps", "--clock", "--near", "--far", "--calendar",
-                                    "--quit-on-mouse", "--no-quit-on-mouse", "--window", "--max-fps",
-                                    "--help"};
+const char* const kOptionNames[] = {"--fps",    "--no-fps",   "--clock",         "--near",
+                                    "--far",    "--calendar", "--quit-on-mouse", "--no-quit-on-mouse",
+                                    "--window", "--max-fps",  "--help"};
 
-int ignoreErrors(::Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(::Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 struct TopWindow {
     unsigned long id = 0;
-    std::string size;  // "WxH"
+    std::string size; // "WxH"
 };
 
 // The mapped top-level windows of the screen.
@@ -77,8 +80,8 @@ unsigned long waitForWindowOfSize(const VirtualScreen& screen, ChildProcess& sav
 TEST(Options, HelpPrintsEveryOptionAndExitsZero)
 {
     SaverSandbox sandbox;
-    ProgramResult result = runProgram(sylvaraExecutable(), {"--help"},
-                                      sandboxEnvironment(sandbox, unusedDisplay()));
+    ProgramResult result =
+        runProgram(sylvaraExecutable(), {"--help"}, sandboxEnvironment(sandbox, unusedDisplay()));
     EXPECT_EQ(result.status, 0) << result.err;
     for (const char* name : kOptionNames)
         EXPECT_NE(result.out.find(name), std::string::npos) << name << " is missing from:\n" << result.out;
@@ -100,8 +103,8 @@ TEST(Options, AnUnknownOptionIsNamedWithTheUsageAndExitsTwo)
         SCOPED_TRACE(c.firstLine);
         SaverSandbox sandbox;
         // The display is never opened: no server is needed to be told of the mistake.
-        ProgramResult result = runProgram(sylvaraExecutable(), c.args,
-                                          sandboxEnvironment(sandbox, unusedDisplay()));
+        ProgramResult result =
+            runProgram(sylvaraExecutable(), c.args, sandboxEnvironment(sandbox, unusedDisplay()));
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.firstLine);

@@ -72,7 +72,7 @@ TEST(FramePacer, AFrameThatRunsLateIsMadeUpByTheNext)
 TEST(FramePacer, AStallIsNotPaidBackWithARushOfFrames)
 {
     std::vector<uint32_t> drawTimes = repeated(2, 40);
-    drawTimes[10] = 500;  // the machine was busy for half a second
+    drawTimes[10] = 500; // the machine was busy for half a second
     std::vector<uint32_t> starts = runFrames(60, 1000, drawTimes);
     EXPECT_EQ(starts[11] - starts[10], 500u) << "the frame after the stall starts at once";
     for (size_t i = 12; i < starts.size(); ++i) {
@@ -117,8 +117,8 @@ TEST(FramePacer, TheDefaultLimitIsThePlausibleRefreshRateElseSixty)
         int refreshRate;
         int limit;
     };
-    for (const Case& c : {Case{0, 60}, Case{1, 60}, Case{-1, 60}, Case{60, 60}, Case{75, 75}, Case{144, 144},
-                          Case{1000, 60}})
+    const Case cases[] = {{0, 60}, {1, 60}, {-1, 60}, {60, 60}, {75, 75}, {144, 144}, {1000, 60}};
+    for (const Case& c : cases)
         EXPECT_EQ(defaultFrameLimit(c.refreshRate), c.limit) << c.refreshRate;
 }
 

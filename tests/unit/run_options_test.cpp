@@ -39,7 +39,7 @@ Settings fileSettings()
 
 struct ParseCase {
     const char* tail;
-    const char* settings;  // after the options are applied over fileSettings()
+    const char* settings; // after the options are applied over fileSettings()
     int maxFps;
     bool window;
     int windowWidth;
@@ -159,7 +159,7 @@ TEST(RunOptions, WindowSizeComesFromTheOptionThenTheSettingsThenTheFallback)
     const Case cases[] = {
         {"--window", 0, kWindowWidth, kWindowHeight},
         {"--window", 5, 1280, 800},
-        {"--window", 42, kWindowWidth, kWindowHeight},  // outside the table: the desktop's row
+        {"--window", 42, kWindowWidth, kWindowHeight}, // outside the table: the desktop's row
         {"--window 400x300", 5, 400, 300},
     };
     for (const Case& c : cases) {
@@ -187,11 +187,9 @@ TEST(RunOptions, OnlyTheSaverModeReadsThem)
         bool usageOnStderr;
     };
     const Case cases[] = {
-        {"--help", 0, true, false},
-        {"-root --clock analog --help", 0, true, false},
-        {"--bogus", 2, false, true},
-        {"-root --max-fps fast", 2, false, true},
-        {"/p --bogus", 1, false, false},  // the preview's own failure: no window handle
+        {"--help", 0, true, false},      {"-root --clock analog --help", 0, true, false},
+        {"--bogus", 2, false, true},     {"-root --max-fps fast", 2, false, true},
+        {"/p --bogus", 1, false, false}, // the preview's own failure: no window handle
         {"/P --help", 1, false, false},
     };
     for (const Case& c : cases) {
