@@ -6,21 +6,31 @@ void startPacing(FramePacer& pacer, int framesPerSecond)
     pacer.framesPerSecond = framesPerSecond > 0 ? static_cast<uint32_t>(framesPerSecond) : 0;
 }
 
-uint32_t frameDelay(FramePacer& pacer, uint32_t now)
+uint32_t frameDelay(const FramePacer& pacer, uint32_t now)
+{
+    if (pacer.framesPerSecond == 0 || !pacer.started)
+        return 0;
+    int32_t ahead = static_cast<int32_t>(pacer.nextStart - now);
+    // More than a frame ahead cannot come from the schedule: startFrame begins it again.
+    if (ahead <= 0 || ahead > static_cast<int32_t>(1000 / pacer.framesPerSecond + 1))
+        return 0;
+    return static_cast<uint32_t>(ahead);
+}
+
+void startFrame(FramePacer& pacer, uint32_t now)
 {
     if (pacer.framesPerSecond == 0)
-        return 0;
+        return;
     const uint32_t period = 1000 / pacer.framesPerSecond;
     const uint32_t periodCarry = 1000 % pacer.framesPerSecond;
+    const int32_t frame = static_cast<int32_t>(period);
     int32_t ahead = static_cast<int32_t>(pacer.nextStart - now);
     // A frame late by less than a period is made up by starting the next one sooner; later than
     // that (a stall, a suspended machine) the schedule begins again here.
-    const int32_t frame = static_cast<int32_t>(period);
     if (!pacer.started || ahead < -frame || ahead > frame + 1) {
         pacer.nextStart = now;
         pacer.carry = 0;
         pacer.started = true;
-        ahead = 0;
     }
     pacer.nextStart += period;
     pacer.carry += periodCarry;
@@ -28,7 +38,6 @@ uint32_t frameDelay(FramePacer& pacer, uint32_t now)
         pacer.carry -= pacer.framesPerSecond;
         ++pacer.nextStart;
     }
-    return ahead > 0 ? static_cast<uint32_t>(ahead) : 0;
 }
 
 int defaultFrameLimit(int refreshRate)

@@ -19,8 +19,10 @@ struct FramePacer {
 };
 
 void startPacing(FramePacer& pacer, int framesPerSecond); // 0 or less: no limit
-// Called before each frame with the tick counter (ms): the milliseconds to wait before the
-// frame starts (0: start now); schedules the frame after it.
-uint32_t frameDelay(FramePacer& pacer, uint32_t now);
+// The milliseconds from now (the tick counter, ms) until the next frame is due; 0 when it is
+// due or there is no limit. The loop may sleep part of it, handle what came in, and ask again.
+uint32_t frameDelay(const FramePacer& pacer, uint32_t now);
+// A frame starts now: schedules the one after it.
+void startFrame(FramePacer& pacer, uint32_t now);
 // The default limit: the display's refresh rate in Hz when it is known and plausible, else 60.
 int defaultFrameLimit(int refreshRate);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+static constexpr uint32_t kWaitSlice = 25; // ms: the longest sleep between two looks at the events
+
 static void quitScene(bool& quitting)
 {
     quitting = true;
@@ -94,12 +96,18 @@ void runMainLoop(int frameLimit, bool ownWindow)
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
         if (!quitting && (terminationRequested() || hostWindowGone()))
             quitScene(quitting);
-        // The frames that take the scene down show black: they are not held back.
-        uint32_t wait = frameDelay(pacer, SDL_GetTicks());
-        if (wait > 0 && !quitting)
-            SDL_Delay(wait);
+        // The frames that take the scene down show black: they are not held back. The wait is
+        // slept in slices, so that under a low limit a key, a close request or SIGTERM is still
+        // answered at once.
+        uint32_t wait = quitting ? 0 : frameDelay(pacer, SDL_GetTicks());
+        if (wait > 0) {
+            SDL_Delay(wait < kWaitSlice ? wait : kWaitSlice);
+            continue;
+        }
+        uint32_t start = SDL_GetTicks();
+        startFrame(pacer, start);
         if (frames++ == 0)
-            firstFrame = SDL_GetTicks();
+            firstFrame = start;
         renderFrame();
     }
     if (reportFrames)

@@ -21,6 +21,8 @@ std::vector<uint32_t> runFrames(int limit, uint32_t start, const std::vector<uin
         uint32_t wait = frameDelay(pacer, now);
         if (wait > 0)
             now += wait + oversleep;
+        EXPECT_EQ(frameDelay(pacer, now), 0u) << "the frame is due once its wait is over";
+        startFrame(pacer, now);
         starts.push_back(now);
         now += drawTime;
     }
@@ -56,6 +58,22 @@ TEST(FramePacer, HoldsTheRateWithoutDriftOverTheMillisecondGrain)
     }
 }
 
+// The loop sleeps in short slices and looks at its events between them: asking again during the
+// wait neither moves the frame nor lets one through early.
+TEST(FramePacer, AskingAgainDuringTheWaitKeepsTheFrameWhereItIs)
+{
+    FramePacer pacer;
+    startPacing(pacer, 1);
+    std::vector<uint32_t> starts;
+    for (uint32_t now = 0; now < 5000; now += 7) {
+        if (frameDelay(pacer, now) == 0) {
+            startFrame(pacer, now);
+            starts.push_back(now);
+        }
+    }
+    EXPECT_EQ(starts, (std::vector<uint32_t>{0, 1001, 2002, 3003, 4004}));
+}
+
 TEST(FramePacer, AFrameThatRunsLateIsMadeUpByTheNext)
 {
     // 60 frames a second; every other frame takes 25 ms, more than its 16.7 ms share.
@@ -86,8 +104,10 @@ TEST(FramePacer, DrawingSlowerThanTheLimitNeverWaits)
     FramePacer pacer;
     startPacing(pacer, 60);
     uint32_t now = 0;
-    for (int i = 0; i < 100; ++i, now += 40)
+    for (int i = 0; i < 100; ++i, now += 40) {
         EXPECT_EQ(frameDelay(pacer, now), 0u) << i;
+        startFrame(pacer, now);
+    }
 }
 
 TEST(FramePacer, NoLimitNeverWaits)
@@ -95,8 +115,10 @@ TEST(FramePacer, NoLimitNeverWaits)
     for (int limit : {0, -5}) {
         FramePacer pacer;
         startPacing(pacer, limit);
-        for (uint32_t now = 0; now < 50; ++now)
+        for (uint32_t now = 0; now < 50; ++now) {
             EXPECT_EQ(frameDelay(pacer, now), 0u);
+            startFrame(pacer, now);
+        }
     }
 }
 
