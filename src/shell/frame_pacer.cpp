@@ -1,5 +1,8 @@
 #include "shell/frame_pacer.h"
 
+// Lateness beyond this (or beyond one frame, when a frame is longer) is a stall, ms.
+static constexpr int32_t kStallMs = 100;
+
 void startPacing(FramePacer& pacer, int framesPerSecond)
 {
     pacer = FramePacer();
@@ -24,10 +27,12 @@ void startFrame(FramePacer& pacer, uint32_t now)
     const uint32_t period = 1000 / pacer.framesPerSecond;
     const uint32_t periodCarry = 1000 % pacer.framesPerSecond;
     const int32_t frame = static_cast<int32_t>(period);
+    const int32_t stall = frame > kStallMs ? frame : kStallMs;
     int32_t ahead = static_cast<int32_t>(pacer.nextStart - now);
-    // A frame late by less than a period is made up by starting the next one sooner; later than
-    // that (a stall, a suspended machine) the schedule begins again here.
-    if (!pacer.started || ahead < -frame || ahead > frame + 1) {
+    // Lateness from a slow frame or a late wake-up on a busy machine is made up by starting the
+    // next frames sooner; after a stall (a busy or suspended machine) the schedule begins again
+    // here instead of rushing frames to pay back the time lost.
+    if (!pacer.started || ahead < -stall || ahead > frame + 1) {
         pacer.nextStart = now;
         pacer.carry = 0;
         pacer.started = true;

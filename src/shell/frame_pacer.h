@@ -2,8 +2,9 @@
 // many virtual machines, some drivers), the loop would draw frames nobody sees as fast as it
 // can. The pacer schedules each frame's start against a target time that advances by exactly
 // 1000 / limit milliseconds a frame, so the rate does not drift with the millisecond grain of
-// the tick counter; after a stall longer than one frame the schedule starts afresh from now
-// instead of rushing frames to pay back the time lost. Tick differences are taken as signed
+// the tick counter or with late wake-ups on a busy machine; after a stall (more than 100 ms, or
+// one frame when frames are longer) the schedule starts afresh from now instead of rushing
+// frames to pay back the time lost. Tick differences are taken as signed
 // 32-bit values, so the schedule survives the 49-day wrap of the counter.
 #pragma once
 

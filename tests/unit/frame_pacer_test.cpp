@@ -87,6 +87,19 @@ TEST(FramePacer, AFrameThatRunsLateIsMadeUpByTheNext)
     // Without the catching up, each pair would take 25 + 16.7 ms, 2.5 seconds in all.
 }
 
+// On a busy machine a frame now and then comes two or three periods late (a slow frame, a late
+// wake-up): the frames after it catch up, so the rate holds.
+TEST(FramePacer, LatenessShortOfAStallIsMadeUp)
+{
+    std::vector<uint32_t> drawTimes;
+    for (int i = 0; i < 200; ++i)
+        drawTimes.push_back(i % 4 == 3 ? 45 : 5); // 15 ms a frame on average, under 16.7
+    std::vector<uint32_t> starts = runFrames(60, 0, drawTimes);
+    // Every fourth frame, the slow one, comes after three quick ones that have caught up: on time.
+    EXPECT_GE(starts[183] - starts[3], 3000u);
+    EXPECT_LE(starts[183] - starts[3], 3001u);
+}
+
 TEST(FramePacer, AStallIsNotPaidBackWithARushOfFrames)
 {
     std::vector<uint32_t> drawTimes = repeated(2, 40);
