@@ -83,6 +83,9 @@ static void setVideoMode(Display& display, DisplayTarget target)
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
     SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
+    // Swaps held to the display's refresh, where the driver offers it; the main loop's frame
+    // limit covers the drivers that do not.
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
 
     if (SDL_SetVideoMode(display.width, display.height, 32, flags)) {
         glEnable(GL_MULTISAMPLE);

@@ -35,6 +35,8 @@ char pathSeparator();          // '\\' on Windows, '/' on POSIX
 const char* executableSuffix(); // ".exe" on Windows, "" on POSIX
 // The SDL video driver that carries OpenGL on this platform ("x11" on POSIX); "" lets SDL choose.
 const char* openGlVideoDriver();
+// The refresh rate of the display the saver draws on, in Hz (rounded); 0 when it cannot be told.
+int displayRefreshRate();
 
 // The preview pane. The host window is named by the integer handle given after "/p": an HWND
 // on Windows, an X11 window id on POSIX (the display is $DISPLAY).

@@ -1,9 +1,11 @@
 #include "shell/entry.h"
 
 #include "shell/app_state.h"
+#include "shell/frame_pacer.h"
 #include "shell/host_window.h"
 #include "shell/main_loop.h"
 #include "shell/preview.h"
+#include "shell/run_options.h"
 #include "shell/scene_assembly.h"
 #include "platform/platform.h"
 
@@ -59,7 +61,7 @@ std::string joinArguments(int argc, char** argv)
     return tail;
 }
 
-void runSaver(intptr_t hostWindow)
+void runSaver(intptr_t hostWindow, const RunOptions& options)
 {
     int hostWidth = 0, hostHeight = 0;
     if (hostWindow) {
@@ -75,15 +77,26 @@ void runSaver(intptr_t hostWindow)
     setBaseDirectory(sceneState.resourceManager, asString(appState.installDir));
     appState.settings = new Settings(stream ? loadSettings(stream) : defaultSettings());
     Settings& settings = *appState.settings;
+    applyRunOptions(options, settings);
+    // A host window decides the size; --window has nothing more to say then.
+    bool ownWindow = options.window && !hostWindow;
     if (hostWindow) {
         appState.display = openDisplay(hostWidth, hostHeight, 32, DisplayTarget::Window);
         watchHostWindow(hostWindow);
+    } else if (ownWindow) {
+        int width = 0, height = 0;
+        windowSize(options, settings, width, height);
+        appState.display = openDisplay(width, height, 32, DisplayTarget::Window);
+        SDL_WM_SetCaption("Sylvara", "Sylvara");
+        SDL_ShowCursor(SDL_ENABLE);
     } else {
         appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));
     }
+    // Asked once the mode is set: a full-screen mode may have changed the display's rate.
+    int frameLimit = options.maxFps >= 0 ? options.maxFps : defaultFrameLimit(displayRefreshRate());
     SceneAssembly assembly;
     buildScene(assembly);
-    runMainLoop();
+    runMainLoop(frameLimit, ownWindow);
     if (stream)
         std::fclose(stream);
 }
@@ -101,9 +114,20 @@ int sylvaraMain(const std::string& commandTail)
         return 0;
     case Mode::Preview:
         return runPreview(line.handle, line.handleRead);
-    case Mode::Saver:
-        runSaver(findHostWindow(commandTail, std::getenv("XSCREENSAVER_WINDOW")));
+    case Mode::Saver: {
+        RunOptions options;
+        std::string error;
+        if (!parseRunOptions(commandTail, options, error)) {
+            std::fprintf(stderr, "Sylvara: %s\n%s", error.c_str(), runOptionsUsage());
+            return 2;
+        }
+        if (options.help) {
+            std::fputs(runOptionsUsage(), stdout);
+            return 0;
+        }
+        runSaver(findHostWindow(commandTail, std::getenv("XSCREENSAVER_WINDOW")), options);
         return 0;
+    }
     }
     return 0;
 }

@@ -4,8 +4,14 @@
 #include "scene/scene_node.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
+#include "shell/frame_pacer.h"
 
 #include <GL/gl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static constexpr uint32_t kWaitSlice = 25; // ms: the longest sleep between two looks at the events
 
 static void quitScene()
 {
@@ -63,22 +69,51 @@ static void dropStartupMotion()
     }
 }
 
-void runMainLoop()
+void runMainLoop(int frameLimit, bool ownWindow)
 {
+    // Asking the driver to hold swaps to the display (openDisplay) does not reach every driver:
+    // the pacer sleeps away what is left of each frame's time instead of drawing unseen frames.
+    FramePacer pacer;
+    startPacing(pacer, frameLimit);
+    const char* report = std::getenv("SYLVARA_REPORT_FRAMES");
+    bool reportFrames = report && *report && std::strcmp(report, "0") != 0;
+    uint32_t frames = 0;
+    uint32_t firstFrame = 0;
+
     bool quitting = false;
     dropStartupMotion();
     while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (handleEvent(event))
+        while (SDL_PollEvent(&event)) {
+            // A window of the saver's own closes as any window does.
+            if (ownWindow && event.type == SDL_QUIT && !quitting) {
+                quitScene();
                 quitting = true;
+            } else if (handleEvent(event)) {
+                quitting = true;
+            }
+        }
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
         if (!quitting && (terminationRequested() || hostWindowGone())) {
             quitScene();
             quitting = true;
         }
+        // The frames that take the scene down show black: they are not held back. The wait is
+        // slept in slices, so that under a low limit a key, a close request or SIGTERM is still
+        // answered at once.
+        uint32_t wait = quitting ? 0 : frameDelay(pacer, SDL_GetTicks());
+        if (wait > 0) {
+            SDL_Delay(wait < kWaitSlice ? wait : kWaitSlice);
+            continue;
+        }
+        uint32_t start = SDL_GetTicks();
+        startFrame(pacer, start);
+        if (frames++ == 0)
+            firstFrame = start;
         renderFrame();
     }
+    if (reportFrames)
+        std::fprintf(stderr, "Sylvara: drew %u frames in %u ms\n", frames, SDL_GetTicks() - firstFrame);
     releaseScene();
 }
 
