@@ -25,6 +25,9 @@ struct Display {
 // "Video mode set failed: %s\n" to standard error and ends the process with status 1.
 Display* openDisplay(int width, int height, int bits);
 void closeDisplay(Display* display);  // SDL_Quit; the caller deletes the record
+// The window now measures width x height pixels (a host window that was resized): the viewport,
+// the projection and the corner point follow, so viewEdgeX/viewEdgeY answer for the new shape.
+void resizeDisplay(Display& display, int width, int height);
 
 // Draw into the existing window that SDL_WINDOWID names, at the size asked, instead of taking
 // the whole screen.

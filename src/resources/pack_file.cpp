@@ -5,7 +5,8 @@
 // opening costs one read and one pass and never copies entry data. Every count and size is checked
 // against the bytes left before anything is reserved, so a damaged file is refused (with a reason,
 // for the pack tool) instead of making the reader allocate or read more than the file holds; the
-// saver's readPack turns any refusal into the silent exit with status 1 of an unreadable pack.
+// saver's readPack turns any refusal into one line on standard error and the exit with status 1
+// of an unreadable pack.
 // Textures are made on first demand: SDL_image decodes the entry from memory, anything that is
 // not already R,G,B,A bytes is converted to that layout, and the rows reach GL without padding.
 #include "resources/pack_file.h"
@@ -282,9 +283,12 @@ PackFile* loadPack(const std::string& path, std::string* problem)
 
 PackFile* readPack(const std::string& path)
 {
-    PackFile* pack = loadPack(path, nullptr);
-    if (!pack)
+    std::string problem;
+    PackFile* pack = loadPack(path, &problem);
+    if (!pack) {
+        std::fprintf(stderr, "Sylvara: the pack %s: %s\n", path.c_str(), problem.c_str());
         std::exit(1);
+    }
     return pack;
 }
 

@@ -4,6 +4,7 @@
 #include "scene/scene_node.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
+#include "shell/scene_assembly.h"
 
 #include <GL/gl.h>
 
@@ -65,7 +66,7 @@ static void dropStartupMotion()
     }
 }
 
-void runMainLoop()
+void runMainLoop(const SceneAssembly& assembly)
 {
     bool quitting = false;
     dropStartupMotion();
@@ -73,6 +74,11 @@ void runMainLoop()
         SDL_Event event;
         while (SDL_PollEvent(&event))
             handleEvent(event, quitting);
+        int width = 0, height = 0;
+        if (hostWindowResized(width, height)) {
+            resizeDisplay(*appState.display, width, height);
+            anchorOverlay(assembly);
+        }
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
         if (!quitting && (terminationRequested() || hostWindowGone()))
             quitScene(quitting);

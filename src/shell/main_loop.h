@@ -6,7 +6,11 @@
 #include <SDL.h>
 #include <cstdint>
 
-void runMainLoop();
+struct SceneAssembly;
+
+// Runs until both roots are dead. A host window that changes size is followed: the display's
+// projection and the assembly's overlay anchors are recomputed for the new shape.
+void runMainLoop(const SceneAssembly& assembly);
 bool renderFrame();                 // one frame at SDL_GetTicks
 // One frame with currentTicks = ticks (milliseconds): the frame the loop draws, for a caller that
 // runs its own clock (the soak harness).
