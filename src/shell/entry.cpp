@@ -84,14 +84,16 @@ static void checkInstallation()
     if (ownFolder && !std::filesystem::is_directory(folder, error))
         failStart("the installation folder \"" + folder + "\" is not a folder (\"Path\" in " + location + ")");
     std::string where = ownFolder ? folder : "the current folder " + std::filesystem::current_path(error).string();
-    FILE* pack = std::fopen((ownFolder ? folder : std::string()).append("main.pak").c_str(), "rb");
-    if (!pack) {
+    // Only looked for, not opened: reading it is the resource manager's job, and that says what
+    // is wrong with a pack that is there but cannot be read.
+    std::string pack = (ownFolder ? folder : std::string()) + "main.pak";
+    std::filesystem::file_status status = std::filesystem::status(pack, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
         std::string hint;
         if (ownFolder && folder.back() != pathSeparator())
             hint = std::string(" (\"Path\" must end with ") + pathSeparator() + ")";
         failStart("cannot find the packs: no main.pak in " + where + "; " + source + hint);
     }
-    std::fclose(pack);
 }
 
 void runSaver(intptr_t hostWindow)
