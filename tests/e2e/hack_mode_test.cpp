@@ -1,8 +1,8 @@
 // XScreenSaver hack mode: the saver draws into a window that the test owns, named by
 // XSCREENSAVER_WINDOW or -window-id, follows it when it is resized, and ends cleanly on
-// SIGTERM or when the window goes. ctest runs these tests twice: on the classic SDL 1.2, and
-// with the loader pointed at sdl12-compat (SYLVARA_EXPECTED_SDL names the folder it must
-// come from).
+// SIGTERM or when the window goes; and a fixed resolution on a bigger screen. ctest runs these
+// tests twice: on the classic SDL 1.2, and with the loader pointed at sdl12-compat
+// (SYLVARA_EXPECTED_SDL names the folder it must come from).
 #include <gtest/gtest.h>
 
 #include "resources/pack_file.h"
@@ -12,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +146,7 @@ void writeQuadPack(const std::string& path, const std::string& entry, double x0,
 
 // An installation whose picture is a plain blue background and whose only overlay is the
 // 24-hour digital clock on a yellow backing, in the bottom-right corner. No leaves.
-void writeBlueSceneWithYellowClock(SaverSandbox& sandbox)
+void writeBlueSceneWithYellowClock(SaverSandbox& sandbox, int resolutionIndex = 0)
 {
     setInstallPath(sandbox, sandbox.installDir);
     std::vector<PackEntrySource> main = {{"colour", solidPngRgba(8, 8, 0x1E, 0x3C, 0xC8)}};
@@ -162,6 +163,7 @@ void writeBlueSceneWithYellowClock(SaverSandbox& sandbox)
     settings.analogClock = false;
     settings.clock24h = true;
     settings.nearClock = true;
+    settings.resolutionIndex = resolutionIndex;
     writeSettings(sandbox, settings);
 }
 
@@ -265,6 +267,61 @@ TEST_F(HackMode, FollowsTheHostWindowWhenItIsResized)
     ASSERT_TRUE(isRunning(saver)) << standardError(saver);
     kill(saver.pid, SIGTERM);
     EXPECT_EQ(exitWithin(5000), 0);
+}
+
+// Bounds of the pixels near one colour in a screenshot: x0, y0 inclusive, x1, y1 exclusive.
+struct Bounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+Bounds boundsOf(const Screenshot& shot, uint32_t colour)
+{
+    Bounds b{shot.width, shot.height, 0, 0};
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char* p = &shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3];
+            uint32_t pixel = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            if (!near(pixel, colour, 40))
+                continue;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x + 1);
+            b.y1 = std::max(b.y1, y + 1);
+        }
+    }
+    return b;
+}
+
+// A mode smaller than the screen (1024x768 on 1280x800) is shown whole and centred, its
+// overlay in its own corner. sdl12-compat, left to itself, scales such a mode into an offset
+// square and clips its right side away.
+TEST(FixedResolution, ShowsTheWholePictureCentredOnABiggerScreen)
+{
+    VirtualScreen screen(1280, 800);
+    ASSERT_FALSE(screen.display.empty()) << "no virtual X server";
+    SaverSandbox sandbox;
+    writeBlueSceneWithYellowClock(sandbox, 3);
+    ChildProcess saver;
+    ASSERT_TRUE(startSylvara(saver, sandbox, screen.display));
+    ASSERT_TRUE(waitForDrawnScreen(screen, saver, 0.5, 20000)) << standardError(saver);
+    Bounds picture, clock;
+    for (int waited = 0; waited < 10000; waited += 200) {
+        Screenshot shot = takeScreenshot(screen);
+        picture = boundsOf(shot, kBackgroundBlue);
+        clock = boundsOf(shot, kClockYellow);
+        if (picture.x1 - picture.x0 == 1024 && picture.x0 == 128)
+            break;
+        sleepMs(200);
+    }
+    EXPECT_EQ(picture.x1 - picture.x0, 1024) << "the picture is not its mode's width";
+    EXPECT_EQ(picture.x0, (1280 - 1024) / 2) << "the picture is not centred";
+    EXPECT_LE(picture.y1 - picture.y0, 768);
+    EXPECT_GT(clock.x1, clock.x0) << "no clock";
+    EXPECT_LT(clock.x1, picture.x1) << "the clock is cut at the picture's right edge";
+    EXPECT_GT(clock.x0, picture.x0 + 1024 * 3 / 4) << "the clock is not in the picture's corner";
+    ASSERT_TRUE(pressKey(screen, "Escape"));
+    ASSERT_TRUE(waitForExit(saver, 10000));
+    EXPECT_EQ(exitCode(saver), 0) << standardError(saver);
 }
 
 } // namespace
