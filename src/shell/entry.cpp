@@ -82,8 +82,10 @@ static void checkInstallation()
     bool ownFolder = !folder.empty() && folder[0] != noBaseDirectory[0];
     std::error_code error;
     if (ownFolder && !std::filesystem::is_directory(folder, error))
-        failStart("the installation folder \"" + folder + "\" is not a folder (\"Path\" in " + location + ")");
-    std::string where = ownFolder ? folder : "the current folder " + std::filesystem::current_path(error).string();
+        failStart("the installation folder \"" + folder + "\" is not a folder (\"Path\" in " + location +
+                  ")");
+    std::string where =
+        ownFolder ? folder : "the current folder " + std::filesystem::current_path(error).string();
     // Only looked for, not opened: reading it is the resource manager's job, and that says what
     // is wrong with a pack that is there but cannot be read.
     std::string pack = (ownFolder ? folder : std::string()) + "main.pak";

@@ -69,9 +69,9 @@ struct HostWindow {
 
 // What the host window shows, sampled every second pixel each way: 0xRRGGBB per sample.
 struct WindowPicture {
-    int width = 0;   // of the window, pixels
+    int width = 0; // of the window, pixels
     int height = 0;
-    std::vector<unsigned long> samples;  // rows top first, (width / 2) x (height / 2)
+    std::vector<unsigned long> samples; // rows top first, (width / 2) x (height / 2)
 };
 
 WindowPicture grabWindow(HostWindow& host)
@@ -253,8 +253,8 @@ TEST_F(HackMode, FollowsTheHostWindowWhenItIsResized)
         sleepMs(100);
         picture = grabWindow(host);
         clock = centreOf(picture, kClockYellow);
-        if (picture.width == 640 && share(picture, 0x000000, 8) < 0.01 && share(picture, kMagenta, 8) < 0.01 &&
-            clock.first > 0.85 && clock.second > 0.6)
+        if (picture.width == 640 && share(picture, 0x000000, 8) < 0.01 &&
+            share(picture, kMagenta, 8) < 0.01 && clock.first > 0.85 && clock.second > 0.6)
             break;
     }
     ASSERT_EQ(picture.width, 640);

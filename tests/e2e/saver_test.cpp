@@ -255,8 +255,8 @@ TEST(Saver, SaysWhyItCannotFindItsPacks)
 {
     struct Case {
         const char* what;
-        const char* pathValue;  // nullptr: no "Path" value at all; "@" stands for the sandbox folder
-        std::vector<std::string> expected;  // parts of the message, "@" and "#" as below
+        const char* pathValue; // nullptr: no "Path" value at all; "@" stands for the sandbox folder
+        std::vector<std::string> expected; // parts of the message, "@" and "#" as below
     };
     // "@": the installation folder of the sandbox; "#": the file "Path" is read from.
     const Case cases[] = {
@@ -290,7 +290,8 @@ TEST(Saver, SaysWhyItCannotFindItsPacks)
         EXPECT_EQ(errors.rfind("Sylvara: ", 0), 0u) << errors;
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
         for (const std::string& part : c.expected)
-            EXPECT_NE(errors.find(expand(part)), std::string::npos) << "no \"" << expand(part) << "\" in " << errors;
+            EXPECT_NE(errors.find(expand(part)), std::string::npos)
+                << "no \"" << expand(part) << "\" in " << errors;
     }
 }
 
@@ -385,7 +386,8 @@ TEST(ConfigureMode, FromATerminalWaitsForTheSettingsProgram)
     writeInstalledScript(sandbox, "config", standInScript(0));
     ChildProcess terminal;
     // script(1) gives the launcher a pseudo-terminal as its standard input and output.
-    ASSERT_TRUE(startChild(terminal, "/usr/bin/script", {"-qec", "'" + sylvaraExecutable() + "' /c", "/dev/null"},
+    ASSERT_TRUE(startChild(terminal, "/usr/bin/script",
+                           {"-qec", "'" + sylvaraExecutable() + "' /c", "/dev/null"},
                            sandboxEnvironment(sandbox, unusedDisplay()), sandbox.root.path));
     ASSERT_TRUE(waitForFile(sandbox.installDir + "started", 10000)) << standardError(terminal);
     EXPECT_TRUE(fileExists(sandbox.installDir + "terminal")) << "the settings program has no terminal";

@@ -9,7 +9,10 @@ bool standardStreamsAreTerminal()
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
-bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool standardInputIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
 
 bool flushFileToDisk(FILE* file)
 {

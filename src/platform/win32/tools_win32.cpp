@@ -10,7 +10,10 @@ bool standardStreamsAreTerminal()
     return _isatty(_fileno(stdin)) != 0 && _isatty(_fileno(stdout)) != 0;
 }
 
-bool standardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+bool standardInputIsTerminal()
+{
+    return _isatty(_fileno(stdin)) != 0;
+}
 
 bool flushFileToDisk(FILE* file)
 {
