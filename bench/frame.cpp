@@ -150,7 +150,7 @@ template <typename Frame> long framesIn(double seconds, Frame frame)
 // turns in one-second slices, so that both see the same share of a machine whose load changes.
 int runChild(const Options& options)
 {
-    setBaseDirectory(appState.resourceManager, options.installDir + "/");
+    setBaseDirectory(sceneState.resourceManager, options.installDir + "/");
     appState.settings = new Settings(everyOverlay());
     appState.display = openDisplay(0, 0, 0);
     SceneAssembly assembly;

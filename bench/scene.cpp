@@ -87,7 +87,7 @@ long measuredFrames = 0;
 double drawFrame()
 {
     ticks += 16;
-    appState.currentTicks = ticks;
+    sceneState.currentTicks = ticks;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     auto start = std::chrono::steady_clock::now();
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     setupProjection(display, 64, 64);
     TempDir dir;
     writeBenchPack(dir.path);
-    setBaseDirectory(appState.resourceManager, dir.path + "/");
+    setBaseDirectory(sceneState.resourceManager, dir.path + "/");
     root = buildTree();
 
     // Warm up, then count the allocations of steady frames.

@@ -17,10 +17,6 @@ const ResolutionRow ResolutionTable[kResolutionCount] = {
     {1280, 800, 32}, {1280, 960, 32},  {1280, 1024, 32}, {1400, 1050, 32}, {1600, 1200, 32},
 };
 
-static bool embeddedDisplay = false;
-
-void setEmbeddedDisplay(bool embedded) { embeddedDisplay = embedded; }
-
 static void failDisplay(const char* format)
 {
     std::fprintf(stderr, format, SDL_GetError());
@@ -70,11 +66,11 @@ void setupProjection(Display& display, int width, int height)
                  &display.cornerPoint[1], &display.cornerPoint[2]);
 }
 
-static void setVideoMode(Display& display)
+static void setVideoMode(Display& display, DisplayTarget target)
 {
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     Uint32 flags = SDL_OPENGL | SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT;
-    if (embeddedDisplay)
+    if (target == DisplayTarget::Window)
         flags &= ~static_cast<Uint32>(SDL_FULLSCREEN);
     if (info && info->blit_hw)
         flags |= SDL_HWACCEL;
@@ -101,7 +97,7 @@ static void setVideoMode(Display& display)
     setupProjection(display, display.width, display.height);
 }
 
-Display* openDisplay(int width, int height, int bits)
+Display* openDisplay(int width, int height, int bits, DisplayTarget target)
 {
     // A driver the user chose through SDL_VIDEODRIVER is kept.
     const char* driver = openGlVideoDriver();
@@ -127,7 +123,7 @@ Display* openDisplay(int width, int height, int bits)
         display->height = height;
         display->bits = bits;
     }
-    setVideoMode(*display);
+    setVideoMode(*display, target);
     SDL_ShowCursor(SDL_DISABLE);
     return display;
 }

@@ -40,7 +40,7 @@ CommandLine parseCommandLine(const std::string& tail)
     }
 
     if (line.word.size() >= 2 && (line.word[1] == 's' || line.word[1] == 'S'))
-        line.mode = Mode::Run;
+        line.mode = Mode::StartSaver;
     else if (line.word.size() >= 2 && (line.word[1] == 'c' || line.word[1] == 'C'))
         line.mode = Mode::Configure;
     else if (line.word == "/p" || line.word == "/P")
@@ -110,17 +110,16 @@ void runSaver(intptr_t hostWindow)
             failStart(std::string("there is no window ") + id + " to draw into");
         }
         putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
-        setEmbeddedDisplay(true);
     }
     watchTerminationRequest();
 
     std::string path = settingsFilePath();
     FILE* stream = std::fopen(path.c_str(), "rb");
-    setBaseDirectory(appState.resourceManager, asString(appState.installDir));
+    setBaseDirectory(sceneState.resourceManager, asString(appState.installDir));
     appState.settings = new Settings(stream ? loadSettings(stream) : defaultSettings());
     Settings& settings = *appState.settings;
     if (hostWindow) {
-        appState.display = openDisplay(hostWidth, hostHeight, 32);
+        appState.display = openDisplay(hostWidth, hostHeight, 32, DisplayTarget::Window);
         watchHostWindow(hostWindow);
     } else {
         appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));
@@ -136,7 +135,7 @@ int sylvaraMain(const std::string& commandTail)
 {
     CommandLine line = parseCommandLine(commandTail);
     switch (line.mode) {
-    case Mode::Run:
+    case Mode::StartSaver:
         putEnvironment("SDL_VIDEO_ALLOW_SCREENSAVER=1");
         startInstalledProgram(appState.installDir, std::string("Sylvara") + executableSuffix(), true);
         return 0;

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
-enum class Mode { Saver, Run, Configure, Preview };
+// Saver: draw the full-screen saver in this process; StartSaver: start the installed saver
+// executable and wait for it; Configure: start the settings program; Preview: paint the still preview.
+enum class Mode { Saver, StartSaver, Configure, Preview };
 
 struct CommandLine {
     Mode mode = Mode::Saver;

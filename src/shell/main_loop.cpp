@@ -8,40 +8,39 @@
 
 #include <GL/gl.h>
 
-static void quitScene(bool& quitting)
+static void quitScene()
 {
-    quitting = true;
     kill(*appState.sceneRoot);
     kill(*appState.overlayRoot);
 }
 
-bool handleEvent(const SDL_Event& event, bool& quitting)
+bool handleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        quitScene(quitting);
+        quitScene();
         return true;
     }
     // Exactly 3000 ms is not enough: the first mouse jitter while the screen settles is ignored.
     if (event.type == SDL_MOUSEMOTION && SDL_GetTicks() > 3000 && appState.settings->quitOnMouseMove) {
-        quitScene(quitting);
+        quitScene();
         return true;
     }
     return false;
 }
 
-bool renderFrame()
+void renderFrame()
 {
-    return renderFrameAt(SDL_GetTicks());
+    renderFrameAt(SDL_GetTicks());
 }
 
-bool renderFrameAt(uint32_t ticks)
+void renderFrameAt(uint32_t ticks)
 {
-    appState.currentTicks = ticks;
+    sceneState.currentTicks = ticks;
     // Once XScreenSaver has destroyed the host window there are no pixels left to draw on, and
     // Mesa's software driver stalls on a clear or swap of the vanished drawable. The frames that
     // take the killed scene down then only traverse it: killed nodes draw no meshes.
     bool onScreen = !hostWindowGone();
-    updateAll(appState.dynamicTextures, appState.currentTicks);
+    updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
     if (onScreen)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -51,7 +50,6 @@ bool renderFrameAt(uint32_t ticks)
     drawTransparent();
     if (onScreen)
         SDL_GL_SwapBuffers();
-    return true;
 }
 
 // Mapping the full-screen window under the pointer makes SDL report a motion of its own. When
@@ -73,15 +71,18 @@ void runMainLoop(const SceneAssembly& assembly)
     while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            handleEvent(event, quitting);
+            if (handleEvent(event))
+                quitting = true;
         int width = 0, height = 0;
         if (hostWindowResized(width, height)) {
             resizeDisplay(*appState.display, width, height);
             anchorOverlay(assembly);
         }
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
-        if (!quitting && (terminationRequested() || hostWindowGone()))
-            quitScene(quitting);
+        if (!quitting && (terminationRequested() || hostWindowGone())) {
+            quitScene();
+            quitting = true;
+        }
         renderFrame();
     }
     releaseScene();

@@ -11,11 +11,12 @@ struct SceneAssembly;
 // Runs until both roots are dead. A host window that changes size is followed: the display's
 // projection and the assembly's overlay anchors are recomputed for the new shape.
 void runMainLoop(const SceneAssembly& assembly);
-bool renderFrame();                 // one frame at SDL_GetTicks
+void renderFrame();                 // one frame at SDL_GetTicks
 // One frame with currentTicks = ticks (milliseconds): the frame the loop draws, for a caller that
 // runs its own clock (the soak harness).
-bool renderFrameAt(uint32_t ticks);
+void renderFrameAt(uint32_t ticks);
 // The shutdown once both roots are dead: deletes the settings and both roots, closes the display.
 void releaseScene();
-// Handles one event; true when it asked the scene to quit.
-bool handleEvent(const SDL_Event& event, bool& quitting);
+// Handles one event: Escape, or mouse motion when the settings allow it, kills both roots.
+// True when it did, so that the caller starts quitting.
+bool handleEvent(const SDL_Event& event);

@@ -41,10 +41,10 @@ void setupLights()
 
 void lightingOnHook(int stage, int)
 {
-    if (stage == 1 || stage == 3) {
+    if (stage == kBeforeOwnMeshes || stage == kBeforeChild) {
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT1);
-    } else if (stage == 2 || stage == 4) {
+    } else if (stage == kAfterOwnMeshes || stage == kAfterChild) {
         glDisable(GL_LIGHT1);
         glDisable(GL_LIGHTING);
     }
@@ -63,7 +63,7 @@ void buildScene(SceneAssembly& assembly)
 
     for (const char* name :
          {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
-        addName(appState.leafNames, name);
+        addName(contentState.leafNames, name);
     for (const char* name : {"fon1", "fon2", "fon3"})
         addName(assembly.backgroundNames, name);
 
@@ -95,10 +95,11 @@ void buildScene(SceneAssembly& assembly)
     if (settings.showClock) {
         SceneNode* clock = new SceneNode;
         assembly.clock = clock;
+        ClockFace face = settings.clock24h ? kTwentyFourHourFace : kTwelveHourFace;
         if (settings.analogClock)
             startSingleAnimation(*clock, kRunOnce, buildAnalogClock, 0);
         else
-            startSingleAnimation(*clock, kRunOnce, buildDigitalClock, settings.clock24h ? 1 : 0);
+            startSingleAnimation(*clock, kRunOnce, buildDigitalClock, face);
         addChild(overlayRoot, clock);
     }
 

@@ -25,8 +25,8 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
                       {"glass", solidPngRgba(8, 8, 20, 120, 200, 100)},
                       {"model", encodeModel({makeQuadPart("leaf", -1, -1, 1, 1, cutout),
                                              makeQuadPart("glass", -1, -1, 1, 1, clear)})}});
-    setBaseDirectory(appState.resourceManager, dir.path + "/");
-    appState.currentTicks = 0;
+    setBaseDirectory(sceneState.resourceManager, dir.path + "/");
+    sceneState.currentTicks = 0;
 
     SceneNode* root = new SceneNode;
     for (int i = 0; i < 100; ++i) {
@@ -53,7 +53,7 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
     }
 
     auto frame = [&](uint32_t ticks) {
-        appState.currentTicks = ticks;
+        sceneState.currentTicks = ticks;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
         drawNode(*root);
@@ -72,5 +72,5 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
     while (!root->dead)
         frame(2000);
     delete root;
-    EXPECT_TRUE(appState.resourceManager.packs.empty());
+    EXPECT_TRUE(sceneState.resourceManager.packs.empty());
 }

@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     entries[0].bytes.assign(data, data + size);
     if (!writePackFile(folder + "fuzz.pak", entries, nullptr))
         std::abort();
-    setBaseDirectory(appState.resourceManager, folder);
+    setBaseDirectory(sceneState.resourceManager, folder);
 
     std::vector<MeshPart*> parts = readModel("fuzz.pak", "model");
-    PackFile* pack = appState.resourceManager.packs.empty() ? nullptr : appState.resourceManager.packs[0];
+    PackFile* pack = sceneState.resourceManager.packs.empty() ? nullptr : sceneState.resourceManager.packs[0];
     if (!pack)
         std::abort();
     EntryBytes entry = findEntryBytes(*pack, "model");
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (MeshPart* part : parts)
         destroyMeshPart(part);
-    releasePack(appState.resourceManager, "fuzz.pak");
-    if (!appState.resourceManager.packs.empty() || !appState.dynamicTextures.textures.empty())
+    releasePack(sceneState.resourceManager, "fuzz.pak");
+    if (!sceneState.resourceManager.packs.empty() || !sceneState.dynamicTextures.textures.empty())
         std::abort();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "resources/pack_file.h"
+#include "resources/pack_texture.h"
 #include "resources/resource_manager.h"
 #include "support/bmp_fixture.h"
 #include "support/fixture_pack.h"

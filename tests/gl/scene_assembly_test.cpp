@@ -40,7 +40,7 @@ struct AssemblyScene : ContentPacks {
     // One frame as the main loop draws it, at a set time.
     void frame(uint32_t ticks)
     {
-        appState.currentTicks = ticks;
+        sceneState.currentTicks = ticks;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
         glTranslatef(0.0f, 0.0f, -100.0f);
@@ -135,9 +135,9 @@ TEST(SceneAssembly, TheThreeDimensionalPictureIsTheSameForEverySetting)
 
         const std::vector<const char*> leaves = {"list11", "list12", "list13", "list21", "list22",
                                                  "list23", "list31", "list32", "list33"};
-        ASSERT_EQ(appState.leafNames.names.size(), leaves.size());
+        ASSERT_EQ(contentState.leafNames.names.size(), leaves.size());
         for (size_t i = 0; i < leaves.size(); ++i)
-            EXPECT_STREQ(appState.leafNames.names[i], leaves[i]);
+            EXPECT_STREQ(contentState.leafNames.names[i], leaves[i]);
         ASSERT_EQ(scene.assembly.backgroundNames.names.size(), 3u);
         for (int i = 0; i < 3; ++i)
             EXPECT_STREQ(scene.assembly.backgroundNames.names[i], expectedBackground[i]);

@@ -211,8 +211,8 @@ TEST(DigitalClock, ReadingsOfBothFaces)
             EXPECT_EQ(expiry.axis, expectedAxis[i]);
             EXPECT_EQ(expiry.tag, expectedTag[i]);
         }
-        EXPECT_EQ(appState.lastShown[kShownHourTens], c.hour);
-        EXPECT_EQ(appState.lastShown[kShownMinuteUnits], c.minute);
+        EXPECT_EQ(contentState.lastShown[kShownHourTens], c.hour);
+        EXPECT_EQ(contentState.lastShown[kShownMinuteUnits], c.minute);
     }
 }
 
@@ -284,6 +284,6 @@ TEST(DigitalClock, OddSlotKindsDoNothing)
         EXPECT_TRUE(slot->children.empty()) << kind;
         destroyTree(slot);
     }
-    for (int32_t shown : appState.lastShown)
+    for (int32_t shown : contentState.lastShown)
         EXPECT_EQ(shown, -1);
 }

@@ -25,7 +25,7 @@ struct LeafScene : ContentPacks {
     {
         std::srand(seed);
         for (const char* name : kLeafModels)
-            addName(appState.leafNames, name);
+            addName(contentState.leafNames, name);
         spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
     }
     ~LeafScene() { destroyTree(spawner); }
@@ -181,12 +181,12 @@ TEST(SpawnLeaf, EachCycleOfSixUsesEveryRowAndColumnOnce)
             zs.insert(leaf.transform.translation[2]);
             pairing.push_back(leaf.transform.translation[1]);
             pairing.push_back(leaf.transform.translation[2]);
-            EXPECT_EQ(appState.leafCycleLeft, 5 - i);
+            EXPECT_EQ(contentState.leafCycleLeft, 5 - i);
         }
         EXPECT_EQ(ys, grid) << "cycle " << cycle;
         EXPECT_EQ(zs, grid) << "cycle " << cycle;
-        EXPECT_TRUE(appState.leafBagY.values.empty());
-        EXPECT_TRUE(appState.leafBagZ.values.empty());
+        EXPECT_TRUE(contentState.leafBagY.values.empty());
+        EXPECT_TRUE(contentState.leafBagZ.values.empty());
         pairings.insert(pairing);
     }
     EXPECT_GT(pairings.size(), 1u); // the order is drawn anew every cycle
@@ -197,7 +197,7 @@ TEST(SpawnLeaf, EachCycleOfSixUsesEveryRowAndColumnOnce)
 TEST(SpawnLeaf, PaysItsDebtOneLeafPerFrame)
 {
     LeafScene scene(7);
-    appState.currentTicks = 1000;
+    sceneState.currentTicks = 1000;
     SceneNode* spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
     std::swap(spawner, scene.spawner);
     destroyTree(spawner);

@@ -1,4 +1,5 @@
 #include "resources/pack_file.h"
+#include "resources/pack_texture.h"
 #include "support/fixture_pack.h"
 #include "support/test_support.h"
 
