@@ -106,6 +106,13 @@ Display* openDisplay(int width, int height, int bits, DisplayTarget target)
     const char* driver = openGlVideoDriver();
     if (*driver && !std::getenv("SDL_VIDEODRIVER"))
         putEnvironment(std::string("SDL_VIDEODRIVER=") + driver);
+    // For SDL 1.2 as sdl12-compat provides it (SDL 1.2's interface on SDL 2), classic SDL 1.2
+    // ignores both: GL may draw into a host's window only when that is asked for, and a mode
+    // smaller than the screen is shown as it is instead of scaled into an offset, clipped square.
+    if (!std::getenv("SDL_VIDEO_FOREIGN_WINDOW_OPENGL"))
+        putEnvironment("SDL_VIDEO_FOREIGN_WINDOW_OPENGL=1");
+    if (!std::getenv("SDL12COMPAT_OPENGL_SCALING"))
+        putEnvironment("SDL12COMPAT_OPENGL_SCALING=0");
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         failDisplay("Video initialization failed: %s\n");
     Display* display = new Display;
@@ -122,6 +129,13 @@ Display* openDisplay(int width, int height, int bits, DisplayTarget target)
     setVideoMode(*display, target);
     SDL_ShowCursor(SDL_DISABLE);
     return display;
+}
+
+void resizeDisplay(Display& display, int width, int height)
+{
+    display.width = width;
+    display.height = height;
+    setupProjection(display, width, height);
 }
 
 void closeDisplay(Display*)

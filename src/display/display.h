@@ -29,6 +29,9 @@ enum class DisplayTarget { FullScreen, Window };
 // "Video mode set failed: %s\n" to standard error and ends the process with status 1.
 Display* openDisplay(int width, int height, int bits, DisplayTarget target = DisplayTarget::FullScreen);
 void closeDisplay(Display* display);  // SDL_Quit; the caller deletes the record
+// The window now measures width x height pixels (a host window that was resized): the viewport,
+// the projection and the corner point follow, so viewEdgeX/viewEdgeY answer for the new shape.
+void resizeDisplay(Display& display, int width, int height);
 
 // x and y where the ray through the viewport's bottom-left corner crosses depth z (scene units,
 // z < 0 in front of the eye gives the left and bottom edges).

@@ -18,6 +18,8 @@ constexpr uint32_t kRegistryString = 1;  // REG_SZ
 // Returns false (data untouched) when the key or the value is missing.
 bool readMachineRegistryValue(const std::string& subKey, const std::string& valueName,
                               std::vector<unsigned char>& data, uint32_t& type);
+// Where that value is kept, for messages: its file on POSIX, the key and value name on Windows.
+std::string machineRegistryValueLocation(const std::string& subKey, const std::string& valueName);
 
 // The application-data folder shared by all users, created if missing; no trailing separator.
 // Empty when it cannot be found or made.
@@ -59,9 +61,12 @@ void setPreviewPixel(void* surface, int x, int y, uint32_t colour);
 bool hostWindowSize(intptr_t window, int& width, int& height);  // false when there is no such window
 void watchHostWindow(intptr_t window);  // from now on, notice the window's destruction
 bool hostWindowGone();                  // the watched window was destroyed (or can no longer be drawn to)
+// The watched window's new size in pixels, once after each change; false while it keeps its size.
+bool hostWindowResized(int& width, int& height);
 void watchTerminationRequest();         // SIGTERM and SIGINT become a request instead of ending the process
 bool terminationRequested();
 
 // Command-line tools.
 bool standardStreamsAreTerminal();   // standard input and output are both interactive terminals
+bool standardInputIsTerminal();      // standard input is an interactive terminal
 bool flushFileToDisk(FILE* file);    // written data reached the disk; false on a write error

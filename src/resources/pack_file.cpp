@@ -5,7 +5,8 @@
 // opening costs one read and one pass and never copies entry data. Every count and size is checked
 // against the bytes left before anything is reserved, so a damaged file is refused (with a reason,
 // for the pack tool) instead of making the reader allocate or read more than the file holds; the
-// saver's readPack turns any refusal into the silent exit with status 1 of an unreadable pack.
+// saver's readPack turns any refusal into one line on standard error and the exit with status 1
+// of an unreadable pack.
 // The textures made from entries are pack_texture.cpp's: this file needs neither GL nor SDL, so
 // that the parser can be built and fuzzed on its own.
 #include "resources/pack_file.h"
@@ -148,9 +149,12 @@ PackFile* loadPack(const std::string& path, std::string* problem)
 
 PackFile* readPack(const std::string& path)
 {
-    PackFile* pack = loadPack(path, nullptr);
-    if (!pack)
+    std::string problem;
+    PackFile* pack = loadPack(path, &problem);
+    if (!pack) {
+        std::fprintf(stderr, "Sylvara: the pack %s: %s\n", path.c_str(), problem.c_str());
         std::exit(1);
+    }
     return pack;
 }
 

@@ -30,8 +30,8 @@ struct PackFile {
 PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem);
 // Reads and parses the file at path; null with a reason when unreadable or damaged.
 PackFile* loadPack(const std::string& path, std::string* problem);
-// The saver's reader: ends the process with status 1, silently, when the file is unreadable
-// or damaged.
+// The saver's reader: ends the process with status 1 when the file is unreadable or damaged,
+// naming the file and the fault in one line on standard error.
 PackFile* readPack(const std::string& path);
 void destroyPack(PackFile* pack); // frees the bytes; deletes no GL texture
 

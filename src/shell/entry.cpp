@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 CommandLine parseCommandLine(const std::string& tail)
 {
@@ -61,13 +63,54 @@ std::string joinArguments(int argc, char** argv)
     return tail;
 }
 
+// Ends the start-up with status 1 and the one line that says what is wrong.
+[[noreturn]] static void failStart(const std::string& message)
+{
+    std::fprintf(stderr, "Sylvara: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// A saver that cannot find its packs would take the screen only to leave it black. The
+// installation folder is checked before the display opens, and a failure names the folder
+// looked in and where it came from, so that the user knows what to fix.
+static void checkInstallation()
+{
+    std::string location = machineRegistryValueLocation(kSettingsKey, "Path");
+    std::string folder = asString(appState.installDir);
+    std::string source = appState.installDir.present
+                             ? "\"Path\" is \"" + folder + "\" in " + location
+                             : "there is no \"Path\" value (no file " + location + ")";
+    // The packs resolve against the current folder when "Path" gives none.
+    bool ownFolder = !folder.empty() && folder[0] != noBaseDirectory[0];
+    std::error_code error;
+    if (ownFolder && !std::filesystem::is_directory(folder, error))
+        failStart("the installation folder \"" + folder + "\" is not a folder (\"Path\" in " + location +
+                  ")");
+    std::string where =
+        ownFolder ? folder : "the current folder " + std::filesystem::current_path(error).string();
+    // Only looked for, not opened: reading it is the resource manager's job, and that says what
+    // is wrong with a pack that is there but cannot be read.
+    std::string pack = (ownFolder ? folder : std::string()) + "main.pak";
+    std::filesystem::file_status status = std::filesystem::status(pack, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+        std::string hint;
+        if (ownFolder && folder.back() != pathSeparator())
+            hint = std::string(" (\"Path\" must end with ") + pathSeparator() + ")";
+        failStart("cannot find the packs: no main.pak in " + where + "; " + source + hint);
+    }
+}
+
 void runSaver(intptr_t hostWindow, const RunOptions& options)
 {
+    checkInstallation();
     int hostWidth = 0, hostHeight = 0;
     if (hostWindow) {
         // A host that names a window which is already gone has nothing to show us in.
-        if (!hostWindowSize(hostWindow, hostWidth, hostHeight))
-            std::exit(1);
+        if (!hostWindowSize(hostWindow, hostWidth, hostHeight)) {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(hostWindow));
+            failStart(std::string("there is no window ") + id + " to draw into");
+        }
         putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
     }
     watchTerminationRequest();
@@ -96,7 +139,7 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
     int frameLimit = options.maxFps >= 0 ? options.maxFps : defaultFrameLimit(displayRefreshRate());
     SceneAssembly assembly;
     buildScene(assembly);
-    runMainLoop(frameLimit, ownWindow);
+    runMainLoop(assembly, frameLimit, ownWindow);
     if (stream)
         std::fclose(stream);
 }
@@ -110,7 +153,10 @@ int sylvaraMain(const std::string& commandTail)
         startInstalledProgram(appState.installDir, std::string("Sylvara") + executableSuffix(), true);
         return 0;
     case Mode::Configure:
-        startInstalledProgram(appState.installDir, std::string("config") + executableSuffix(), false);
+        // From a terminal the settings menu needs the keyboard: it runs in the foreground and
+        // the command returns when it ends. Started by a desktop, the command returns at once.
+        startInstalledProgram(appState.installDir, std::string("config") + executableSuffix(),
+                              standardInputIsTerminal());
         return 0;
     case Mode::Preview:
         return runPreview(line.handle, line.handleRead);

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "shell/app_state.h"
 #include "shell/frame_pacer.h"
+#include "shell/scene_assembly.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -69,7 +70,7 @@ static void dropStartupMotion()
     }
 }
 
-void runMainLoop(int frameLimit, bool ownWindow)
+void runMainLoop(const SceneAssembly& assembly, int frameLimit, bool ownWindow)
 {
     // Asking the driver to hold swaps to the display (openDisplay) does not reach every driver:
     // the pacer sleeps away what is left of each frame's time instead of drawing unseen frames.
@@ -92,6 +93,11 @@ void runMainLoop(int frameLimit, bool ownWindow)
             } else if (handleEvent(event)) {
                 quitting = true;
             }
+        }
+        int width = 0, height = 0;
+        if (hostWindowResized(width, height)) {
+            resizeDisplay(*appState.display, width, height);
+            anchorOverlay(assembly);
         }
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
         if (!quitting && (terminationRequested() || hostWindowGone())) {

@@ -53,7 +53,6 @@ void lightingOnHook(int stage, int)
 void buildScene(SceneAssembly& assembly)
 {
     const Settings& settings = *appState.settings;
-    const Display& display = *appState.display;
 
     appState.sceneRoot = new SceneNode;
     appState.overlayRoot = new SceneNode;
@@ -88,17 +87,14 @@ void buildScene(SceneAssembly& assembly)
 
     if (settings.showCalendar) {
         SceneNode* calendar = new SceneNode;
-        setPosition(*calendar, -viewEdgeX(display, -211.0), viewEdgeY(display, 183.0), -140.0);
+        assembly.calendar = calendar;
         startSingleAnimation(*calendar, kRunOnce, buildCalendar, settings.russianCalendar ? 0 : 1);
         addChild(overlayRoot, calendar);
     }
 
     if (settings.showClock) {
         SceneNode* clock = new SceneNode;
-        if (settings.nearClock)
-            setPosition(*clock, -viewEdgeX(display, -70.0), viewEdgeY(display, -70.0), 30.0);
-        else
-            setPosition(*clock, -viewEdgeX(display, -170.0), viewEdgeY(display, -170.0), -70.0);
+        assembly.clock = clock;
         ClockFace face = settings.clock24h ? kTwentyFourHourFace : kTwelveHourFace;
         if (settings.analogClock)
             startSingleAnimation(*clock, kRunOnce, buildAnalogClock, 0);
@@ -109,12 +105,29 @@ void buildScene(SceneAssembly& assembly)
 
     if (settings.showFrameRate) {
         SceneNode* frameRate = new SceneNode;
-        setPosition(*frameRate, viewEdgeX(display, -100.0) + 5.0, -2.5 - viewEdgeY(display, -100.0), 0.0);
+        assembly.frameRate = frameRate;
         loadModel(*frameRate, "utils.pak", "fps");
         startEndless(*frameRate, updateFrameRate, 0);
         addChild(overlayRoot, frameRate);
     }
 
+    anchorOverlay(assembly);
     setPosition(overlayRoot, 0.0, 0.0, 0.0);
     addHook(overlayRoot, depthTestOffHook, 0);
+}
+
+void anchorOverlay(const SceneAssembly& assembly)
+{
+    const Display& display = *appState.display;
+    if (assembly.calendar)
+        setPosition(*assembly.calendar, -viewEdgeX(display, -211.0), viewEdgeY(display, 183.0), -140.0);
+    if (assembly.clock) {
+        if (appState.settings->nearClock)
+            setPosition(*assembly.clock, -viewEdgeX(display, -70.0), viewEdgeY(display, -70.0), 30.0);
+        else
+            setPosition(*assembly.clock, -viewEdgeX(display, -170.0), viewEdgeY(display, -170.0), -70.0);
+    }
+    if (assembly.frameRate)
+        setPosition(*assembly.frameRate, viewEdgeX(display, -100.0) + 5.0, -2.5 - viewEdgeY(display, -100.0),
+                    0.0);
 }

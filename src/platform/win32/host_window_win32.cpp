@@ -5,5 +5,6 @@
 bool hostWindowSize(intptr_t, int&, int&) { return false; }
 void watchHostWindow(intptr_t) {}
 bool hostWindowGone() { return false; }
+bool hostWindowResized(int&, int&) { return false; }
 void watchTerminationRequest() {}
 bool terminationRequested() { return false; }
