@@ -22,6 +22,7 @@ constexpr double kLeafScale = 0.5;
 constexpr double kLeafLifetime = 35000.0; // ms
 constexpr double kFullTurn = 6.28318530717956;
 constexpr double kSwaySpeed = 0.5; // radians per second
+constexpr int kSpreadUnit = 1000;  // spawnLeaf's value: the grid's width across, in thousandths
 
 void addEndless(SceneNode& leaf, AnimationCallback callback, int32_t axis, double p1, double p2, double p3)
 {
@@ -59,7 +60,7 @@ void addSway(SceneNode& leaf, int32_t axis)
 
 } // namespace
 
-void spawnLeaf(int)
+void spawnLeaf(int spread)
 {
     Animation& spawner = *appState.currentAnimation;
     if (!(spawner.elapsed > 0.0))
@@ -79,6 +80,8 @@ void spawnLeaf(int)
     --appState.leafCycleLeft;
     double z = kGridStep * draw(appState.leafBagZ) + kGridOffset;
     double y = kGridStep * draw(appState.leafBagY) + kGridOffset;
+    if (spread > kSpreadUnit)
+        z *= spread / static_cast<double>(kSpreadUnit); // across a view wider than composed for
     setPosition(*leaf, 0.0, y, z);
     setRotation(*leaf, -90.0, 0.0, 0.0);
     setScale(*leaf, kLeafScale, kLeafScale, kLeafScale);

@@ -3,4 +3,6 @@
 // and ten animations: fall, three spins, three rocks, two sways and removal after 35 s.
 #pragma once
 
-void spawnLeaf(int value);
+// spread: the width of the start grid across the view in thousandths of its usual width (the
+// grid's z axis, horizontal under the spawner's turn); 1000 or less keeps the usual grid.
+void spawnLeaf(int spread);

@@ -13,3 +13,6 @@ struct SceneAssembly {
 void buildScene(SceneAssembly& assembly);  // reads appState.settings and display; sets both roots
 void setupLights();
 void lightingOnHook(int stage, int value);
+// Scales what an overlay node draws under it (stages 3 and 4) by value millionths, about the
+// node's origin; the node's own model takes the same scale from its transform.
+void overlayScaleHook(int stage, int value);
