@@ -160,6 +160,10 @@ bool modelReach(const SceneNode& node, double& reachX, double& reachY)
 // picture at that scale, so that it covers the view without distortion.
 double backgroundScale(const SceneNode& background, const Display& display)
 {
+    // Composed to cover every view inside the range: there it stays as it is.
+    double aspect = -viewEdgeX(display, -1.0) / -viewEdgeY(display, -1.0);
+    if (aspect >= kNarrowestAspect && aspect <= kWidestAspect)
+        return kBackgroundScale;
     double reachX = 0.0, reachY = 0.0;
     if (!modelReach(background, reachX, reachY))
         return kBackgroundScale;

@@ -1,6 +1,7 @@
 // openDisplay runs in a child process (the display probe) on a virtual X server of the size
 // each case wants, because it owns the process: it ends it on failure and SDL allows one
 // video mode per process.
+#include "display/display.h"
 #include "support/e2e_support.h"
 
 #include <GL/gl.h>
@@ -205,6 +206,8 @@ TEST(DisplayOverlayArea, PrimaryMonitorOfAScreenMadeOfSeveral)
     }
 }
 
+const char* const kXrandr = "/usr/bin/xrandr"; // Debian's x11-xserver-utils
+
 // Two 1920 x 1080 monitors side by side on one 3840 x 1080 X screen (RandR monitors), the right
 // one primary: the full-screen mode covers both and keeps the overlay on the right one.
 TEST(DisplayOverlayArea, TwoMonitorsOnOneScreen)
@@ -216,7 +219,7 @@ TEST(DisplayOverlayArea, TwoMonitorsOnOneScreen)
     EXPECT_EQ(plain.values["overlayArea"], (std::vector<std::vector<double>>{{0, 0, 3840, 1080}}));
 
     auto xrandr = [&](const std::vector<std::string>& args) {
-        return runProgram(findInPath("xrandr"), args, environmentWith({{"DISPLAY", screen.display}}), "",
+        return runProgram(kXrandr, args, environmentWith({{"DISPLAY", screen.display}}), "",
                           20000)
             .status;
     };

@@ -513,8 +513,9 @@ TEST(SceneAssembly, LeavesStartAcrossTheWholeWidth)
         }
         double aspect = double(c.width) / double(c.height);
         double halfWidthAtSpawner = 100.0 * std::tan(22.5 * M_PI / 180.0) * aspect;
-        if (aspect <= 64.0 / 27.0) // 2560 x 1080, "21:9"
+        if (aspect <= 64.0 / 27.0) { // 2560 x 1080, "21:9"
             EXPECT_LE(widest, 50.0 + 7.0);
+        }
         EXPECT_GE(widest, 0.5 * halfWidthAtSpawner - 7.0);
         EXPECT_LE(widest, halfWidthAtSpawner + 7.0);
     }
