@@ -60,9 +60,10 @@ void addSway(SceneNode& leaf, int32_t axis)
 
 } // namespace
 
-void spawnLeaf(int spread)
+void spawnLeaf(int)
 {
     Animation& spawner = *appState.currentAnimation;
+    int32_t spread = spawner.axis;
     if (!(spawner.elapsed > 0.0))
         return;
     spawner.elapsed -= 500 + std::rand() % 100;

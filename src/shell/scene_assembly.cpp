@@ -59,8 +59,8 @@ struct OverlayLayout {
 // digital panels after the builders' inward moves, the read-out's label and three digits.
 constexpr double kCalendarBox[4] = {-46.5, -45.5, 14.5, 21.5};
 constexpr double kAnalogClockBox[4] = {-18.2, 0.1, -0.4, 17.9};
-constexpr double kDigitalClockBox[4] = {-19.7, -0.2, -0.3, 8.3};
-constexpr double kDigitalClock12Box[4] = {-24.9, -0.2, -0.5, 8.3};
+constexpr double kDigitalClockBox[4] = {-19.0, 0.3, -1.0, 7.5};
+constexpr double kDigitalClock12Box[4] = {-24.2, 0.3, -1.2, 7.5};
 constexpr double kFrameRateBox[4] = {-5.0, -1.7, 4.2, 1.7};
 
 OverlayLayout makeLayout(double depth, int sideX, int sideY, double edgeDepthX, double edgeDepthY,

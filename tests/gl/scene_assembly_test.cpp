@@ -312,35 +312,33 @@ TEST(SceneAssembly, LightingIsOnExactlyWhileTheSpawnerAndTheLeavesAreDrawn)
 
 namespace {
 
-// The content packs with the faces' frames as plain quads of their drawn size (the calendar
-// page, the clock's dial and panels, the read-out's label) and the backgrounds as the picture's
-// 184 x 80 quad, so that what the screen shows has the extent of the real faces.
-struct SizedContentPacks : ContentPacks {
-    SizedContentPacks()
-    {
-        const std::map<std::string, std::vector<double>> sized = {
-            {"fon1", {-92.0, -40.0, 92.0, 40.0}},       {"fon2", {-92.0, -40.0, 92.0, 40.0}},
-            {"fon3", {-92.0, -40.0, 92.0, 40.0}},       {"fon", {-30.5, -33.5, 30.5, 33.5}},
-            {"fon_rus", {-30.5, -33.5, 30.5, 33.5}},    {"ciferblat", {-8.3, -8.3, 8.3, 8.3}},
-            {"podlozka", {-9.7, -1.2, 9.7, 7.3}},       {"podlozka_am", {-9.7, -1.2, 14.7, 7.3}},
-            {"fps", {-4.1, -1.0, -0.9, 1.0}},
-        };
-        for (const auto& pack : sceneEntries()) {
-            std::vector<PackEntrySource> entries;
-            for (const std::string& name : pack.second) {
-                auto found = sized.find(name);
-                if (found == sized.end()) {
-                    entries.push_back({name, markerModel(name)});
-                    continue;
-                }
-                const std::vector<double>& b = found->second;
-                entries.push_back(
-                    {name, encodeModel({makeQuadPart("@" + name, b[0], b[1], b[2], b[3], ModelMaterial())})});
+// Rewrites the content packs in dir with the faces' frames as plain quads of their drawn size
+// (the calendar page, the clock's dial and panels, the read-out's label) and the backgrounds as
+// the picture's 184 x 80 quad, so that what the screen shows has the extent of the real faces.
+void writeSizedPacks(const TempDir& dir)
+{
+    const std::map<std::string, std::vector<double>> sized = {
+        {"fon1", {-92.0, -40.0, 92.0, 40.0}},    {"fon2", {-92.0, -40.0, 92.0, 40.0}},
+        {"fon3", {-92.0, -40.0, 92.0, 40.0}},    {"fon", {-30.5, -33.5, 30.5, 33.5}},
+        {"fon_rus", {-30.5, -33.5, 30.5, 33.5}}, {"ciferblat", {-8.3, -8.3, 8.3, 8.3}},
+        {"podlozka", {-9.0, -0.7, 9.0, 6.5}},    {"podlozka_am", {-9.0, -0.7, 14.0, 6.5}},
+        {"fps", {-4.1, -1.0, -0.9, 1.0}},
+    };
+    for (const auto& pack : sceneEntries()) {
+        std::vector<PackEntrySource> entries;
+        for (const std::string& name : pack.second) {
+            auto found = sized.find(name);
+            if (found == sized.end()) {
+                entries.push_back({name, markerModel(name)});
+                continue;
             }
-            writeFileBytes(dir.file(pack.first), encodePack(entries));
+            const std::vector<double>& b = found->second;
+            entries.push_back(
+                {name, encodeModel({makeQuadPart("@" + name, b[0], b[1], b[2], b[3], ModelMaterial())})});
         }
+        writeFileBytes(dir.file(pack.first), encodePack(entries));
     }
-};
+}
 
 // A window on a private virtual screen of its own size, so that every pixel of it is on a screen.
 struct ScreenWindow {
@@ -439,8 +437,8 @@ TEST(SceneAssembly, EveryScreenShapeIsCoveredAndKeepsTheOverlayInItsCorners)
         double nearWidth = 0.0, farWidth = 0.0;
         for (const Form& form : forms) {
             SCOPED_TRACE(form.name);
-            SizedContentPacks packs;
             AssemblyScene scene(form.settings, c.width, c.height);
+            writeSizedPacks(scene.dir);
             setFakeTime(2026, 12, 1, 3, 30, 15);
             buildScene(scene.assembly);
             scene.frame(16); // the builders put up the faces
@@ -539,8 +537,8 @@ TEST(SceneAssembly, OverlayKeepsToThePrimaryMonitor)
         SCOPED_TRACE(l.name);
         ScreenWindow screen(l.width, l.height);
         ASSERT_FALSE(screen.screen.display.empty()) << "no virtual X server";
-        SizedContentPacks packs;
         AssemblyScene scene(withFlags(true, false, true, false, true, true, true), l.width, l.height);
+        writeSizedPacks(scene.dir);
         scene.window.display.overlayArea = l.primary;
         setFakeTime(2026, 12, 1, 3, 30, 15);
         buildScene(scene.assembly);
