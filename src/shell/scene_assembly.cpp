@@ -34,20 +34,20 @@ constexpr double kRunOnce = -1.0; // the builders run in the node's first frame 
 
 constexpr double kBackgroundScale = 2.15;
 constexpr double kBackgroundDepth = 200.0;
-constexpr double kCoverMargin = 1.001;     // a hair over the exact cover, against rounding at the edges
-constexpr double kNarrowestAspect = 1.25;  // 5:4, width / height
+constexpr double kCoverMargin = 1.001;        // a hair over the exact cover, against rounding at the edges
+constexpr double kNarrowestAspect = 1.25;     // 5:4, width / height
 constexpr double kWidestAspect = 64.0 / 27.0; // "21:9" as sold: 2560 x 1080
-constexpr double kOverlayShare = 0.6;      // of the overlay area's width (and height) one overlay may take
-constexpr double kScaleUnit = 1e6;         // overlayScaleHook's value is the scale in millionths
+constexpr double kOverlayShare = 0.6;         // of the overlay area's width (and height) one overlay may take
+constexpr double kScaleUnit = 1e6;            // overlayScaleHook's value is the scale in millionths
 
 // How one overlay stands against its corner of the overlay area. Its node sits inward from the
 // corner by the distance between the area's edge at the node's depth and at edgeDepthX (or Y),
 // plus a margin, all in scene units at the node's depth; the face then covers box around the
 // node (in the node's own units, after the builder's own move).
 struct OverlayLayout {
-    double depth = 0.0;        // distance in front of the eye
-    int sideX = 1;             // +1 right, -1 left
-    int sideY = 1;             // +1 top, -1 bottom
+    double depth = 0.0; // distance in front of the eye
+    int sideX = 1;      // +1 right, -1 left
+    int sideY = 1;      // +1 top, -1 bottom
     double edgeDepthX = 0.0;
     double edgeDepthY = 0.0;
     double marginX = 0.0;
@@ -104,8 +104,8 @@ void placeOverlay(SceneNode& node, const Display& display, const OverlayLayout& 
     double aspectScale = layoutAspect / (width / height);
     double insetX = (halfWidthAt(layout.depth) - halfWidthAt(layout.edgeDepthX)) * aspectScale * areaScale +
                     layout.marginX * areaScale;
-    double insetY =
-        (halfHeightAt(layout.depth) - halfHeightAt(layout.edgeDepthY)) * areaScale + layout.marginY * areaScale;
+    double insetY = (halfHeightAt(layout.depth) - halfHeightAt(layout.edgeDepthY)) * areaScale +
+                    layout.marginY * areaScale;
     double scale = areaScale;
 
     // Shrink about the corner when the face would reach too far into the area.

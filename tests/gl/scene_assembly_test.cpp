@@ -212,7 +212,7 @@ TEST(SceneAssembly, OverlayAnchorsKeepTheirCornersOnAnyAspectRatio)
     struct Screen {
         int width, height;
     };
-    for (Screen screen : {Screen{160, 120}, Screen{160, 100}}) {
+    for (Screen screen : {Screen{160, 120}, Screen{160, 100}, Screen{160, 128}, Screen{256, 108}}) {
         double aspect = double(screen.width) / double(screen.height);
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         auto right = [&](double depth) { return depth * halfHeightPerDepth * aspect; };
@@ -227,6 +227,21 @@ TEST(SceneAssembly, OverlayAnchorsKeepTheirCornersOnAnyAspectRatio)
             const SceneNode& frameRate = *appState.overlayRoot->children[2];
             // The calendar 240 units away, with x on the right edge at 211 and y on the top edge at 183.
             expectTranslation(calendar, right(211.0), top(183.0), -140.0);
+            // Inside the range of screens the scene was composed for, exactly as composed.
+            const Display& display = *appState.display;
+            EXPECT_EQ(calendar.transform.translation[0], -viewEdgeX(display, -211.0));
+            EXPECT_EQ(calendar.transform.translation[1], viewEdgeY(display, 183.0));
+            EXPECT_EQ(clock.transform.translation[0], -viewEdgeX(display, nearClock ? -70.0 : -170.0));
+            EXPECT_EQ(clock.transform.translation[1], viewEdgeY(display, nearClock ? -70.0 : -170.0));
+            EXPECT_EQ(frameRate.transform.translation[0], viewEdgeX(display, -100.0) + 5.0);
+            EXPECT_EQ(frameRate.transform.translation[1], -2.5 - viewEdgeY(display, -100.0));
+            for (const SceneNode* node : {&calendar, &clock, &frameRate}) {
+                EXPECT_EQ(node->transform.scale[0], 1.0);
+                EXPECT_EQ(node->hooks.size(), 0u);
+            }
+            const SceneNode& background = *appState.sceneRoot->children[0];
+            EXPECT_EQ(background.transform.scale[0], 2.15);
+            EXPECT_EQ(onlyAnimation(*appState.sceneRoot->children[1]->children[0]).axis, 0);
             // The clock in the bottom-right corner at depth 70, or 170 when far.
             double depth = nearClock ? 70.0 : 170.0;
             expectTranslation(clock, right(depth), -top(depth), 100.0 - depth);
@@ -413,13 +428,13 @@ struct ShapeCase {
 
 } // namespace
 
+class SceneOnScreenShape : public testing::TestWithParam<ShapeCase> {};
+
 // Every screen shape, portrait to super-wide, tiny to 8K: the background leaves no black at the
 // view's edges, and every overlay lies wholly on the screen in its own corner, in every form.
-TEST(SceneAssembly, EveryScreenShapeIsCoveredAndKeepsTheOverlayInItsCorners)
+TEST_P(SceneOnScreenShape, IsCoveredAndKeepsTheOverlayInItsCorners)
 {
-    const ShapeCase cases[] = {{800, 1280}, {1080, 1920}, {300, 400},  {1024, 768},  {1280, 800},
-                               {1920, 1080}, {2560, 1080}, {640, 200},  {3840, 1080}, {5120, 1440},
-                               {7680, 2160}, {160, 100}};
+    const ShapeCase c = GetParam();
     struct Form {
         const char* name;
         Settings settings;
@@ -430,64 +445,70 @@ TEST(SceneAssembly, EveryScreenShapeIsCoveredAndKeepsTheOverlayInItsCorners)
         {"analog near clock", withFlags(true, false, true, true, false, true, true)},
         {"analog far clock", withFlags(true, false, true, true, false, false, true)},
     };
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        ScreenWindow screen(c.width, c.height);
-        ASSERT_FALSE(screen.screen.display.empty()) << "no virtual X server";
-        double nearWidth = 0.0, farWidth = 0.0;
-        for (const Form& form : forms) {
-            SCOPED_TRACE(form.name);
-            AssemblyScene scene(form.settings, c.width, c.height);
-            writeSizedPacks(scene.dir);
-            setFakeTime(2026, 12, 1, 3, 30, 15);
-            buildScene(scene.assembly);
-            scene.frame(16); // the builders put up the faces
-            for (size_t i = 0; i < appState.overlayRoot->children.size(); ++i)
-                addBoxProbes(*appState.overlayRoot->children[i], static_cast<int>(i));
-            overlayBoxes.clear();
-            scene.frame(32);
+    ScreenWindow screen(c.width, c.height);
+    ASSERT_FALSE(screen.screen.display.empty()) << "no virtual X server";
+    double nearWidth = 0.0, farWidth = 0.0;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        AssemblyScene scene(form.settings, c.width, c.height);
+        writeSizedPacks(scene.dir);
+        setFakeTime(2026, 12, 1, 3, 30, 15);
+        buildScene(scene.assembly);
+        scene.frame(16); // the builders put up the faces
+        for (size_t i = 0; i < appState.overlayRoot->children.size(); ++i)
+            addBoxProbes(*appState.overlayRoot->children[i], static_cast<int>(i));
+        overlayBoxes.clear();
+        scene.frame(32);
 
-            // No black along the view's edges (every 8th pixel and the corners).
-            int blackEdgePixels = 0;
-            for (int x = 0; x < c.width; x += std::max(1, std::min(8, c.width - 1 - x)))
-                blackEdgePixels += isBlack(x, 0) + isBlack(x, c.height - 1);
-            for (int y = 0; y < c.height; y += std::max(1, std::min(8, c.height - 1 - y)))
-                blackEdgePixels += isBlack(0, y) + isBlack(c.width - 1, y);
-            EXPECT_EQ(blackEdgePixels, 0);
+        // No black along the view's edges (every 8th pixel and the corners).
+        int blackEdgePixels = 0;
+        for (int x = 0; x < c.width; x += std::max(1, std::min(8, c.width - 1 - x)))
+            blackEdgePixels += isBlack(x, 0) + isBlack(x, c.height - 1);
+        for (int y = 0; y < c.height; y += std::max(1, std::min(8, c.height - 1 - y)))
+            blackEdgePixels += isBlack(0, y) + isBlack(c.width - 1, y);
+        EXPECT_EQ(blackEdgePixels, 0);
 
-            // Calendar top right, clock bottom right, read-out top left (GL's y grows upwards):
-            // inside the screen, and nearer its own corner than the middle of the screen.
-            struct Corner {
-                const char* name;
-                int right, top;
-            };
-            const Corner corners[] = {{"calendar", 1, 1}, {"clock", 1, 0}, {"frame rate", 0, 1}};
-            ASSERT_EQ(overlayBoxes.size(), 3u);
-            for (int i = 0; i < 3; ++i) {
-                SCOPED_TRACE(corners[i].name);
-                const PixelBox& box = overlayBoxes[i];
-                const double slack = 0.5;
-                EXPECT_GE(box.left, -slack);
-                EXPECT_GE(box.bottom, -slack);
-                EXPECT_LE(box.right, c.width + slack);
-                EXPECT_LE(box.top, c.height + slack);
-                double gapX = corners[i].right ? c.width - box.right : box.left;
-                double gapY = corners[i].top ? c.height - box.top : box.bottom;
-                EXPECT_LT(gapX, 0.1 * c.width);
-                EXPECT_LT(gapY, 0.1 * c.height);
-                EXPECT_GT(box.right - box.left, 0.0);
-                double middleX = (box.left + box.right) / 2.0, middleY = (box.bottom + box.top) / 2.0;
-                EXPECT_EQ(middleX > c.width / 2.0, corners[i].right == 1);
-                EXPECT_EQ(middleY > c.height / 2.0, corners[i].top == 1);
-            }
-            if (form.settings.analogClock)
-                (form.settings.nearClock ? nearWidth : farWidth) =
-                    overlayBoxes[1].right - overlayBoxes[1].left;
+        // Calendar top right, clock bottom right, read-out top left (GL's y grows upwards):
+        // inside the screen, and nearer its own corner than the middle of the screen.
+        struct Corner {
+            const char* name;
+            int right, top;
+        };
+        const Corner corners[] = {{"calendar", 1, 1}, {"clock", 1, 0}, {"frame rate", 0, 1}};
+        ASSERT_EQ(overlayBoxes.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(corners[i].name);
+            const PixelBox& box = overlayBoxes[i];
+            const double slack = 0.5;
+            EXPECT_GE(box.left, -slack);
+            EXPECT_GE(box.bottom, -slack);
+            EXPECT_LE(box.right, c.width + slack);
+            EXPECT_LE(box.top, c.height + slack);
+            double gapX = corners[i].right ? c.width - box.right : box.left;
+            double gapY = corners[i].top ? c.height - box.top : box.bottom;
+            EXPECT_LT(gapX, 0.1 * c.width);
+            EXPECT_LT(gapY, 0.1 * c.height);
+            EXPECT_GT(box.right - box.left, 0.0);
+            double middleX = (box.left + box.right) / 2.0, middleY = (box.bottom + box.top) / 2.0;
+            EXPECT_EQ(middleX > c.width / 2.0, corners[i].right == 1);
+            EXPECT_EQ(middleY > c.height / 2.0, corners[i].top == 1);
         }
-        // The near clock is still the larger.
-        EXPECT_GT(nearWidth, farWidth * 1.5);
+        if (form.settings.analogClock)
+            (form.settings.nearClock ? nearWidth : farWidth) = overlayBoxes[1].right - overlayBoxes[1].left;
     }
+    // The near clock is still the larger.
+    EXPECT_GT(nearWidth, farWidth * 1.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SceneOnScreenShape,
+                         testing::Values(ShapeCase{800, 1280}, ShapeCase{1080, 1920}, ShapeCase{300, 400},
+                                         ShapeCase{1024, 768}, ShapeCase{1280, 800}, ShapeCase{1920, 1080},
+                                         ShapeCase{2560, 1080}, ShapeCase{640, 200}, ShapeCase{3840, 1080},
+                                         ShapeCase{5120, 1440}, ShapeCase{7680, 2160}, ShapeCase{160, 100}),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return "Screen" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 // The leaves' start columns reach across a view of any width: on a super-wide screen the grid
 // widens instead of leaving the sides empty; up to 21:9 it is the grid as composed.
