@@ -102,7 +102,9 @@ std::string slotEntry(int32_t kind, int32_t v)
 void buildAnalogClock(int)
 {
     SceneNode& clock = *sceneState.currentNode;
-    translateBy(clock.transform, -9.3, 9.0, 0.0);
+    // The move inward is part of the face: a clock shrunk to fit moves in by as much less.
+    double scale = clock.transform.scale[0];
+    translateBy(clock.transform, -9.3 * scale, 9.0 * scale, 0.0);
 
     SceneNode* dial = new SceneNode;
     loadModel(*dial, kClockPack, "ciferblat");
@@ -150,11 +152,12 @@ void buildDigitalClock(int)
 {
     SceneNode& clock = *sceneState.currentNode;
     bool twelveHour = sceneState.currentAnimation->axis == kTwelveHourFace;
-    translateBy(clock.transform, -10.0, 1.0, 0.0);
+    double scale = clock.transform.scale[0]; // as for the analog face
+    translateBy(clock.transform, -10.0 * scale, 1.0 * scale, 0.0);
 
     SceneNode* backing = new SceneNode;
     if (twelveHour) {
-        translateBy(clock.transform, -5.186, 0.0, 0.0);
+        translateBy(clock.transform, -5.186 * scale, 0.0, 0.0);
         loadModel(*backing, kClockPack, "podlozka_am");
     } else {
         loadModel(*backing, kClockPack, "podlozka");

@@ -23,6 +23,7 @@ constexpr double kLeafScale = 0.5;
 constexpr double kLeafLifetime = 35000.0; // ms
 constexpr double kFullTurn = 6.28318530717956;
 constexpr double kSwaySpeed = 0.5; // radians per second
+constexpr int kSpreadUnit = 1000;  // spawnLeaf's value: the grid's width across, in thousandths
 
 void addEndless(SceneNode& leaf, AnimationCallback callback, int32_t axis, double p1, double p2, double p3)
 {
@@ -63,6 +64,7 @@ void addSway(SceneNode& leaf, int32_t axis)
 void spawnLeaf(int)
 {
     Animation& spawner = *sceneState.currentAnimation;
+    int32_t spread = spawner.axis;
     if (!(spawner.elapsed > 0.0))
         return;
     spawner.elapsed -= 500 + std::rand() % 100;
@@ -80,6 +82,8 @@ void spawnLeaf(int)
     --contentState.leafCycleLeft;
     double z = kGridStep * draw(contentState.leafBagZ) + kGridOffset;
     double y = kGridStep * draw(contentState.leafBagY) + kGridOffset;
+    if (spread > kSpreadUnit)
+        z *= spread / static_cast<double>(kSpreadUnit); // across a view wider than composed for
     setPosition(*leaf, 0.0, y, z);
     setRotation(*leaf, -90.0, 0.0, 0.0);
     setScale(*leaf, kLeafScale, kLeafScale, kLeafScale);

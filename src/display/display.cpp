@@ -1,12 +1,16 @@
 // Opening the display: SDL video, a GL mode asked with 4x multisampling and, when the driver
 // refuses that, once more without it; then the fixed GL state, the 45-degree projection and
 // the corner point from which the scene assembly anchors the overlay against the screen edges.
+// On a full screen made of several monitors (one X screen spanning two side by side, say) the
+// picture still fills the whole window, but the overlay area shrinks to the primary monitor so
+// that the calendar and clock stand in its corners rather than at the far ends of the desktop.
 #include "display/display.h"
 
 #include "platform/platform.h"
 
 #include <SDL.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +68,36 @@ void setupProjection(Display& display, int width, int height)
     glGetIntegerv(GL_VIEWPORT, viewport);
     gluUnProject(0.0, 0.0, -1.0, modelview, projection, viewport, &display.cornerPoint[0],
                  &display.cornerPoint[1], &display.cornerPoint[2]);
+    display.overlayArea = PixelRect{0, 0, width, height};
+}
+
+PixelRect overlayAreaFor(const std::vector<MonitorArea>& monitors, int screenWidth, int screenHeight,
+                         int width, int height)
+{
+    PixelRect whole{0, 0, width, height};
+    // A mode other than the desktop's (or a window of its own size) is one picture on one monitor.
+    if (monitors.size() < 2 || width != screenWidth || height != screenHeight)
+        return whole;
+    const MonitorArea* chosen = nullptr;
+    for (const MonitorArea& m : monitors)
+        if (m.primary) {
+            chosen = &m;
+            break;
+        }
+    for (size_t i = 0; !chosen && i < monitors.size(); ++i)
+        if (monitors[i].x == 0 && monitors[i].y == 0)
+            chosen = &monitors[i];
+    if (!chosen)
+        chosen = &monitors[0];
+    // Clipped to the window, so that a monitor reported partly off the screen cannot push the
+    // overlay outside it; an empty result falls back to the whole window.
+    int left = std::max(chosen->x, 0);
+    int top = std::max(chosen->y, 0);
+    int right = std::min(chosen->x + chosen->width, width);
+    int bottom = std::min(chosen->y + chosen->height, height);
+    if (right <= left || bottom <= top)
+        return whole;
+    return PixelRect{left, top, right - left, bottom - top};
 }
 
 static void setVideoMode(Display& display, DisplayTarget target)
@@ -127,6 +161,13 @@ Display* openDisplay(int width, int height, int bits, DisplayTarget target)
         display->bits = bits;
     }
     setVideoMode(*display, target);
+    if (target == DisplayTarget::FullScreen) {
+        int screenWidth = 0;
+        int screenHeight = 0;
+        std::vector<MonitorArea> monitors = listMonitors(screenWidth, screenHeight);
+        display->overlayArea =
+            overlayAreaFor(monitors, screenWidth, screenHeight, display->width, display->height);
+    }
     SDL_ShowCursor(SDL_DISABLE);
     return display;
 }

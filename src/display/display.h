@@ -2,7 +2,10 @@
 // the perspective projection, and where the edges of the visible area lie at a depth.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <GL/gl.h>
+#include <vector>
 
 // Ten selectable modes: width, height, bits per pixel. Row 0 (all zeros) is the desktop's mode.
 struct ResolutionRow {
@@ -13,11 +16,21 @@ struct ResolutionRow {
 constexpr int kResolutionCount = 10;
 extern const ResolutionRow ResolutionTable[kResolutionCount];
 
+// A rectangle of the window in pixels, x to the right and y down from its top-left corner.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct Display {
     double cornerPoint[3] = {0.0, 0.0, 0.0}; // bottom-left viewport corner un-projected at window depth -1
     int width = 0;                           // pixels of the mode requested
     int height = 0;
     int bits = 0;                            // recorded only; the mode is always asked at 32 bits
+    PixelRect overlayArea;                   // where the overlay keeps its corners: the whole window,
+                                             // or the primary monitor of a screen made of several
 };
 
 // Where the picture goes: the whole screen, or a window of the size asked, which is the
@@ -38,7 +51,13 @@ void resizeDisplay(Display& display, int width, int height);
 double viewEdgeX(const Display& display, double z);
 double viewEdgeY(const Display& display, double z);
 
+// The part of a width x height full-screen window that the overlay uses: the primary monitor
+// (else the one at the origin, else the first) when the screen is made of several monitors
+// and the window covers exactly that screen; otherwise the whole window.
+PixelRect overlayAreaFor(const std::vector<MonitorArea>& monitors, int screenWidth, int screenHeight,
+                         int width, int height);
+
 // The fixed GL state that is the baseline between nodes. openDisplay calls both; GL tests that
 // make their own window call them too.
 void applyFixedGlState();
-void setupProjection(Display& display, int width, int height);
+void setupProjection(Display& display, int width, int height);  // overlayArea becomes the whole window

@@ -40,6 +40,18 @@ const char* openGlVideoDriver();
 // The refresh rate of the display the saver draws on, in Hz (rounded); 0 when it cannot be told.
 int displayRefreshRate();
 
+// One monitor of the screen, in pixels from the screen's top-left corner.
+struct MonitorArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool primary = false;  // the one the user marked as primary
+};
+// The monitors that make up the screen the full-screen mode covers, and that screen's size in
+// pixels; empty (and 0 x 0) when they cannot be read or the platform does not tell.
+std::vector<MonitorArea> listMonitors(int& screenWidth, int& screenHeight);
+
 // The preview pane. The host window is named by the integer handle given after "/p": an HWND
 // on Windows, an X11 window id on POSIX (the display is $DISPLAY).
 using PreviewPaintFn = void (*)(void* surface); // paints the child window through setPreviewPixel

@@ -70,7 +70,7 @@ static void dropStartupMotion()
     }
 }
 
-void runMainLoop(const SceneAssembly& assembly, int frameLimit, bool ownWindow)
+void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
 {
     // Asking the driver to hold swaps to the display (openDisplay) does not reach every driver:
     // the pacer sleeps away what is left of each frame's time instead of drawing unseen frames.
@@ -97,7 +97,7 @@ void runMainLoop(const SceneAssembly& assembly, int frameLimit, bool ownWindow)
         int width = 0, height = 0;
         if (hostWindowResized(width, height)) {
             resizeDisplay(*appState.display, width, height);
-            anchorOverlay(assembly);
+            fitSceneToDisplay(assembly);
         }
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
         if (!quitting && (terminationRequested() || hostWindowGone())) {

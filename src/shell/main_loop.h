@@ -14,7 +14,7 @@ struct SceneAssembly;
 // ownWindow: the saver runs in a window of its own (--window), which a window-close request ends
 // as Escape does. A host window that changes size is followed: the display's projection and the
 // assembly's overlay anchors are recomputed for the new shape.
-void runMainLoop(const SceneAssembly& assembly, int frameLimit = 0, bool ownWindow = false);
+void runMainLoop(SceneAssembly& assembly, int frameLimit = 0, bool ownWindow = false);
 void renderFrame();                 // one frame at SDL_GetTicks
 // One frame with currentTicks = ticks (milliseconds): the frame the loop draws, for a caller that
 // runs its own clock (the soak harness).

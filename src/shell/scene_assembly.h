@@ -7,19 +7,31 @@
 
 struct SceneNode;
 
-// What the full-screen mode keeps for the run besides AppState: the background names and the
-// overlay nodes anchored to the screen's corners (borrowed: owned by overlayRoot; null when the
-// settings leave the part out).
+// One overlay node and where it was last placed. The node is borrowed (owned by overlayRoot)
+// and null when the settings leave the part out.
+struct PlacedOverlay {
+    SceneNode* node = nullptr;
+    double anchor[3] = {0.0, 0.0, 0.0}; // the position placing gave it, scene units
+    double scale = 1.0;                 // the uniform scale placing gave it
+};
+
+// What the full-screen mode keeps for the run besides AppState: the background names, and the
+// nodes whose place and size follow the display's shape (borrowed, owned by the two roots).
 struct SceneAssembly {
     NameList backgroundNames;
-    SceneNode* calendar = nullptr;
-    SceneNode* clock = nullptr;
-    SceneNode* frameRate = nullptr;
+    SceneNode* background = nullptr;
+    SceneNode* spawner = nullptr;
+    PlacedOverlay calendar;
+    PlacedOverlay clock;
+    PlacedOverlay frameRate;
 };
 
 void buildScene(SceneAssembly& assembly);  // reads appState.settings and display; sets both roots
-// Places the overlay nodes on the view's edges as the display's projection now lies; buildScene
-// calls it, and the shell again after the window changed size.
-void anchorOverlay(const SceneAssembly& assembly);
+// Fits the background's cover, the leaves' start grid and the overlay's places to the display's
+// projection as it now lies; the shell calls it after the window changed size.
+void fitSceneToDisplay(SceneAssembly& assembly);
 void setupLights();
 void lightingOnHook(int stage, int value);
+// Scales what an overlay node draws under it (stages kBeforeChild and kAfterChild) by value
+// millionths, about the node's origin; the node's own model takes the same scale from its transform.
+void overlayScaleHook(int stage, int value);

@@ -1,6 +1,7 @@
 // openDisplay runs in a child process (the display probe) on a virtual X server of the size
 // each case wants, because it owns the process: it ends it on failure and SDL allows one
 // video mode per process.
+#include "display/display.h"
 #include "support/e2e_support.h"
 
 #include <GL/gl.h>
@@ -169,6 +170,71 @@ INSTANTIATE_TEST_SUITE_P(Screens, DisplayOnScreen,
                                     std::to_string(c.screenHeight) + "Mode" + std::to_string(c.modeWidth) +
                                     "x" + std::to_string(c.modeHeight);
                          });
+
+// The overlay area is the whole window, unless the screen is made of several monitors and the
+// window covers exactly that screen: then the primary monitor, else the one at the origin.
+TEST(DisplayOverlayArea, PrimaryMonitorOfAScreenMadeOfSeveral)
+{
+    struct Case {
+        const char* name;
+        std::vector<MonitorArea> monitors;
+        int screenWidth, screenHeight, width, height;
+        int expected[4];
+    };
+    const MonitorArea left{0, 0, 1920, 1080, false}, right{1920, 0, 1920, 1080, false};
+    MonitorArea rightPrimary = right;
+    rightPrimary.primary = true;
+    const Case cases[] = {
+        {"no monitor list", {}, 0, 0, 3840, 1080, {0, 0, 3840, 1080}},
+        {"one monitor", {{0, 0, 1920, 1080, true}}, 1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},
+        {"two, right primary", {left, rightPrimary}, 3840, 1080, 3840, 1080, {1920, 0, 1920, 1080}},
+        {"two, none primary: the one at the origin", {right, left}, 3840, 1080, 3840, 1080,
+         {0, 0, 1920, 1080}},
+        {"two, but a mode of one monitor's size", {left, rightPrimary}, 3840, 1080, 1920, 1080,
+         {0, 0, 1920, 1080}},
+        {"primary reaching past the screen is clipped", {left, {1920, 0, 2560, 1440, true}}, 3840, 1080,
+         3840, 1080, {1920, 0, 1920, 1080}},
+        {"primary wholly off the screen", {left, {4000, 0, 100, 100, true}}, 3840, 1080, 3840, 1080,
+         {0, 0, 3840, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelRect area = overlayAreaFor(c.monitors, c.screenWidth, c.screenHeight, c.width, c.height);
+        EXPECT_EQ(area.x, c.expected[0]);
+        EXPECT_EQ(area.y, c.expected[1]);
+        EXPECT_EQ(area.width, c.expected[2]);
+        EXPECT_EQ(area.height, c.expected[3]);
+    }
+}
+
+const char* const kXrandr = "/usr/bin/xrandr"; // Debian's x11-xserver-utils
+
+// Two 1920 x 1080 monitors side by side on one 3840 x 1080 X screen (RandR monitors), the right
+// one primary: the full-screen mode covers both and keeps the overlay on the right one.
+TEST(DisplayOverlayArea, TwoMonitorsOnOneScreen)
+{
+    VirtualScreen screen(3840, 1080);
+    ASSERT_FALSE(screen.display.empty()) << "no virtual X server";
+    ProbeRun plain = runProbe(screen.display);
+    ASSERT_EQ(plain.exitCode, 0) << plain.errors;
+    EXPECT_EQ(plain.values["overlayArea"], (std::vector<std::vector<double>>{{0, 0, 3840, 1080}}));
+
+    auto xrandr = [&](const std::vector<std::string>& args) {
+        return runProgram(kXrandr, args, environmentWith({{"DISPLAY", screen.display}}), "",
+                          20000)
+            .status;
+    };
+    ASSERT_EQ(xrandr({"--setmonitor", "left", "1920/508x1080/286+0+0", "none"}), 0);
+    ASSERT_EQ(xrandr({"--setmonitor", "*right", "1920/508x1080/286+1920+0", "none"}), 0);
+    ProbeRun run = runProbe(screen.display);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(one(run, "mode", 0), 3840);
+    EXPECT_EQ(run.values["overlayArea"], (std::vector<std::vector<double>>{{1920, 0, 1920, 1080}}));
+    // Resolution index 3: one picture of its own, whatever the monitors.
+    ProbeRun mode = runProbe(screen.display, {"1024", "768", "32"});
+    ASSERT_EQ(mode.exitCode, 0) << mode.errors;
+    EXPECT_EQ(mode.values["overlayArea"], (std::vector<std::vector<double>>{{0, 0, 1024, 768}}));
+}
 
 // A server without any visual that carries 8-bit colour channels refuses the mode with and
 // without multisampling: the second refusal ends the process with its message and status 1.

@@ -5,13 +5,18 @@
 #include "shell/main_loop.h"
 #include "shell/scene_assembly.h"
 #include "support/content_fixture.h"
+#include "support/e2e_support.h"
 #include "support/gl_window.h"
 #include "support/overlay_settings.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 using namespace content_fixture;
@@ -198,7 +203,7 @@ TEST(SceneAssembly, OverlayAnchorsKeepTheirCornersOnAnyAspectRatio)
     struct Screen {
         int width, height;
     };
-    for (Screen screen : {Screen{160, 120}, Screen{160, 100}}) {
+    for (Screen screen : {Screen{160, 120}, Screen{160, 100}, Screen{160, 128}, Screen{256, 108}}) {
         double aspect = double(screen.width) / double(screen.height);
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         auto right = [&](double depth) { return depth * halfHeightPerDepth * aspect; };
@@ -214,6 +219,21 @@ TEST(SceneAssembly, OverlayAnchorsKeepTheirCornersOnAnyAspectRatio)
             const SceneNode& frameRate = *appState.overlayRoot->children[2];
             // The calendar 240 units away, with x on the right edge at 211 and y on the top edge at 183.
             expectTranslation(calendar, right(211.0), top(183.0), -140.0);
+            // Inside the range of screens the scene was composed for, exactly as composed.
+            const Display& display = *appState.display;
+            EXPECT_EQ(calendar.transform.translation[0], -viewEdgeX(display, -211.0));
+            EXPECT_EQ(calendar.transform.translation[1], viewEdgeY(display, 183.0));
+            EXPECT_EQ(clock.transform.translation[0], -viewEdgeX(display, nearClock ? -70.0 : -170.0));
+            EXPECT_EQ(clock.transform.translation[1], viewEdgeY(display, nearClock ? -70.0 : -170.0));
+            EXPECT_EQ(frameRate.transform.translation[0], viewEdgeX(display, -100.0) + 5.0);
+            EXPECT_EQ(frameRate.transform.translation[1], -2.5 - viewEdgeY(display, -100.0));
+            for (const SceneNode* node : {&calendar, &clock, &frameRate}) {
+                EXPECT_EQ(node->transform.scale[0], 1.0);
+                EXPECT_EQ(node->hooks.size(), 0u);
+            }
+            const SceneNode& background = *appState.sceneRoot->children[0];
+            EXPECT_EQ(background.transform.scale[0], 2.15);
+            EXPECT_EQ(onlyAnimation(*appState.sceneRoot->children[1]->children[0]).axis, 0);
             // The clock in the bottom-right corner at depth 70, or 170 when far.
             double depth = nearClock ? 70.0 : 170.0;
             expectTranslation(clock, right(depth), -top(depth), 100.0 - depth);
@@ -295,4 +315,274 @@ TEST(SceneAssembly, LightingIsOnExactlyWhileTheSpawnerAndTheLeavesAreDrawn)
     EXPECT_EQ(litWhenDrawn, expected);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+}
+
+namespace {
+
+// Rewrites the content packs in dir with the faces' frames as plain quads of their drawn size
+// (the calendar page, the clock's dial and panels, the read-out's label) and the backgrounds as
+// the picture's 184 x 80 quad, so that what the screen shows has the extent of the real faces.
+void writeSizedPacks(const TempDir& dir)
+{
+    const std::map<std::string, std::vector<double>> sized = {
+        {"fon1", {-92.0, -40.0, 92.0, 40.0}},    {"fon2", {-92.0, -40.0, 92.0, 40.0}},
+        {"fon3", {-92.0, -40.0, 92.0, 40.0}},    {"fon", {-30.5, -33.5, 30.5, 33.5}},
+        {"fon_rus", {-30.5, -33.5, 30.5, 33.5}}, {"ciferblat", {-8.3, -8.3, 8.3, 8.3}},
+        {"podlozka", {-9.0, -0.7, 9.0, 6.5}},    {"podlozka_am", {-9.0, -0.7, 14.0, 6.5}},
+        {"fps", {-4.1, -1.0, -0.9, 1.0}},
+    };
+    for (const auto& pack : sceneEntries()) {
+        std::vector<PackEntrySource> entries;
+        for (const std::string& name : pack.second) {
+            auto found = sized.find(name);
+            if (found == sized.end()) {
+                entries.push_back({name, markerModel(name)});
+                continue;
+            }
+            const std::vector<double>& b = found->second;
+            entries.push_back(
+                {name, encodeModel({makeQuadPart("@" + name, b[0], b[1], b[2], b[3], ModelMaterial())})});
+        }
+        writeFileBytes(dir.file(pack.first), encodePack(entries));
+    }
+}
+
+// A window on a private virtual screen of its own size, so that every pixel of it is on a screen.
+struct ScreenWindow {
+    VirtualScreen screen;
+    std::string previousDisplay;
+    ScreenWindow(int width, int height) : screen(width, height)
+    {
+        const char* display = std::getenv("DISPLAY");
+        previousDisplay = display ? display : "";
+        setenv("DISPLAY", screen.display.c_str(), 1);
+    }
+    ~ScreenWindow()
+    {
+        if (previousDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", previousDisplay.c_str(), 1);
+    }
+};
+
+// Window-pixel bounding boxes of what each overlay draws, by overlay number, gathered by a probe
+// hook on every node with a model: its vertices through the matrices GL draws them with.
+struct PixelBox {
+    double left = 1e30, bottom = 1e30, right = -1e30, top = -1e30;
+};
+std::map<int, PixelBox> overlayBoxes;
+
+void boxProbe(int stage, int overlay)
+{
+    if (stage != 1)
+        return;
+    const SceneNode& node = *sceneState.currentNode;
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    PixelBox& box = overlayBoxes[overlay];
+    for (const MeshPart* part : node.meshParts) {
+        for (int32_t i = 0; part && i < part->triangleCount * 3; ++i) {
+            double v[3];
+            std::memcpy(v, part->vertices + i * sizeof(v), sizeof(v));
+            double x, y, z;
+            gluProject(v[0] * node.transform.scale[0], v[1] * node.transform.scale[1],
+                       v[2] * node.transform.scale[2], modelview, projection, viewport, &x, &y, &z);
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.bottom = std::min(box.bottom, y);
+            box.top = std::max(box.top, y);
+        }
+    }
+}
+
+void addBoxProbes(SceneNode& node, int overlay)
+{
+    if (node.hasModel)
+        addHook(node, boxProbe, overlay);
+    for (SceneNode* child : node.children)
+        addBoxProbes(*child, overlay);
+}
+
+bool isBlack(int x, int y)
+{
+    unsigned char rgba[4];
+    readPixel(x, y, rgba);
+    return rgba[0] < 8 && rgba[1] < 8 && rgba[2] < 8;
+}
+
+struct ShapeCase {
+    int width, height;
+};
+
+} // namespace
+
+class SceneOnScreenShape : public testing::TestWithParam<ShapeCase> {};
+
+// Every screen shape, portrait to super-wide, tiny to 8K: the background leaves no black at the
+// view's edges, and every overlay lies wholly on the screen in its own corner, in every form.
+TEST_P(SceneOnScreenShape, IsCoveredAndKeepsTheOverlayInItsCorners)
+{
+    const ShapeCase c = GetParam();
+    struct Form {
+        const char* name;
+        Settings settings;
+    };
+    const Form forms[] = {
+        {"12-hour near clock", withFlags(true, false, true, false, false, true, true)},
+        {"24-hour far clock", withFlags(true, true, true, false, true, false, true)},
+        {"analog near clock", withFlags(true, false, true, true, false, true, true)},
+        {"analog far clock", withFlags(true, false, true, true, false, false, true)},
+    };
+    ScreenWindow screen(c.width, c.height);
+    ASSERT_FALSE(screen.screen.display.empty()) << "no virtual X server";
+    double nearWidth = 0.0, farWidth = 0.0;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        AssemblyScene scene(form.settings, c.width, c.height);
+        writeSizedPacks(scene.dir);
+        setFakeTime(2026, 12, 1, 3, 30, 15);
+        buildScene(scene.assembly);
+        renderFrameAt(16); // the builders put up the faces
+        for (size_t i = 0; i < appState.overlayRoot->children.size(); ++i)
+            addBoxProbes(*appState.overlayRoot->children[i], static_cast<int>(i));
+        overlayBoxes.clear();
+        renderFrameAt(32);
+
+        // No black along the view's edges (every 8th pixel and the corners).
+        int blackEdgePixels = 0;
+        for (int x = 0; x < c.width; x += std::max(1, std::min(8, c.width - 1 - x)))
+            blackEdgePixels += isBlack(x, 0) + isBlack(x, c.height - 1);
+        for (int y = 0; y < c.height; y += std::max(1, std::min(8, c.height - 1 - y)))
+            blackEdgePixels += isBlack(0, y) + isBlack(c.width - 1, y);
+        EXPECT_EQ(blackEdgePixels, 0);
+
+        // Calendar top right, clock bottom right, read-out top left (GL's y grows upwards):
+        // inside the screen, and nearer its own corner than the middle of the screen.
+        struct Corner {
+            const char* name;
+            int right, top;
+        };
+        const Corner corners[] = {{"calendar", 1, 1}, {"clock", 1, 0}, {"frame rate", 0, 1}};
+        ASSERT_EQ(overlayBoxes.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(corners[i].name);
+            const PixelBox& box = overlayBoxes[i];
+            const double slack = 0.5;
+            EXPECT_GE(box.left, -slack);
+            EXPECT_GE(box.bottom, -slack);
+            EXPECT_LE(box.right, c.width + slack);
+            EXPECT_LE(box.top, c.height + slack);
+            double gapX = corners[i].right ? c.width - box.right : box.left;
+            double gapY = corners[i].top ? c.height - box.top : box.bottom;
+            EXPECT_LT(gapX, 0.1 * c.width);
+            EXPECT_LT(gapY, 0.1 * c.height);
+            EXPECT_GT(box.right - box.left, 0.0);
+            double middleX = (box.left + box.right) / 2.0, middleY = (box.bottom + box.top) / 2.0;
+            EXPECT_EQ(middleX > c.width / 2.0, corners[i].right == 1);
+            EXPECT_EQ(middleY > c.height / 2.0, corners[i].top == 1);
+        }
+        if (form.settings.analogClock)
+            (form.settings.nearClock ? nearWidth : farWidth) = overlayBoxes[1].right - overlayBoxes[1].left;
+    }
+    // The near clock is still the larger.
+    EXPECT_GT(nearWidth, farWidth * 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SceneOnScreenShape,
+                         testing::Values(ShapeCase{800, 1280}, ShapeCase{1080, 1920}, ShapeCase{300, 400},
+                                         ShapeCase{1024, 768}, ShapeCase{1280, 800}, ShapeCase{1920, 1080},
+                                         ShapeCase{2560, 1080}, ShapeCase{640, 200}, ShapeCase{3840, 1080},
+                                         ShapeCase{5120, 1440}, ShapeCase{7680, 2160}, ShapeCase{160, 100}),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return "Screen" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+// The leaves' start columns reach across a view of any width: on a super-wide screen the grid
+// widens instead of leaving the sides empty; up to 21:9 it is the grid as composed.
+TEST(SceneAssembly, LeavesStartAcrossTheWholeWidth)
+{
+    const ShapeCase cases[] = {{1280, 800}, {2560, 1080}, {3840, 1080}, {5120, 1440}, {1600, 300}};
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        AssemblyScene scene(withFlags(false, false, false, false, false, false, false), c.width, c.height);
+        buildScene(scene.assembly);
+        SceneNode& spawner = *appState.sceneRoot->children[1]->children[0];
+        // Each frame after the first owes one leaf: 36 leaves, six cycles of the grid.
+        double widest = 0.0;
+        for (uint32_t tick = 1; tick <= 40; ++tick) {
+            renderFrameAt(tick * 600);
+            if (spawner.children.empty())
+                continue;
+            // Straight after its first frame a leaf is within its sway (7 units) of its start.
+            double across = std::fabs(spawner.children.back()->transform.translation[2]);
+            widest = std::max(widest, across);
+        }
+        double aspect = double(c.width) / double(c.height);
+        double halfWidthAtSpawner = 100.0 * std::tan(22.5 * M_PI / 180.0) * aspect;
+        if (aspect <= 64.0 / 27.0) { // 2560 x 1080, "21:9"
+            EXPECT_LE(widest, 50.0 + 7.0);
+        }
+        EXPECT_GE(widest, 0.5 * halfWidthAtSpawner - 7.0);
+        EXPECT_LE(widest, halfWidthAtSpawner + 7.0);
+    }
+}
+
+// On a screen of two monitors the overlay keeps to the primary one: each face in that monitor's
+// corner, laid out as on a screen of its own; the background still covers the whole screen.
+TEST(SceneAssembly, OverlayKeepsToThePrimaryMonitor)
+{
+    struct Layout {
+        const char* name;
+        int width, height;
+        PixelRect primary; // from the top-left
+    };
+    const Layout layouts[] = {
+        {"right of two side by side", 3840, 1080, {1920, 0, 1920, 1080}},
+        {"left of two side by side", 3840, 1080, {0, 0, 1920, 1080}},
+        {"lower of two stacked", 1280, 1600, {0, 800, 1280, 800}},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        ScreenWindow screen(l.width, l.height);
+        ASSERT_FALSE(screen.screen.display.empty()) << "no virtual X server";
+        AssemblyScene scene(withFlags(true, false, true, false, true, true, true), l.width, l.height);
+        writeSizedPacks(scene.dir);
+        scene.window.display.overlayArea = l.primary;
+        setFakeTime(2026, 12, 1, 3, 30, 15);
+        buildScene(scene.assembly);
+        renderFrameAt(16);
+        for (size_t i = 0; i < appState.overlayRoot->children.size(); ++i)
+            addBoxProbes(*appState.overlayRoot->children[i], static_cast<int>(i));
+        overlayBoxes.clear();
+        renderFrameAt(32);
+        EXPECT_FALSE(isBlack(0, 0));
+        EXPECT_FALSE(isBlack(l.width - 1, l.height - 1));
+
+        // The monitor in GL's window coordinates (y up).
+        double left = l.primary.x, right = l.primary.x + l.primary.width;
+        double top = l.height - l.primary.y, bottom = top - l.primary.height;
+        const int rightSide[3] = {1, 1, 0}, topSide[3] = {1, 0, 1};
+        ASSERT_EQ(overlayBoxes.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const PixelBox& box = overlayBoxes[i];
+            EXPECT_GE(box.left, left - 0.5);
+            EXPECT_LE(box.right, right + 0.5);
+            EXPECT_GE(box.bottom, bottom - 0.5);
+            EXPECT_LE(box.top, top + 0.5);
+            double gapX = rightSide[i] ? right - box.right : box.left - left;
+            double gapY = topSide[i] ? top - box.top : box.bottom - bottom;
+            EXPECT_LT(gapX, 0.1 * l.primary.width);
+            EXPECT_LT(gapY, 0.1 * l.primary.height);
+        }
+        // As large on its monitor as on a single screen of that size: the calendar is about
+        // 245 pixels wide on a 1280 x 800 screen, 4.03 pixels a unit at its depth.
+        double unitsAcross = (overlayBoxes[0].right - overlayBoxes[0].left) / (l.primary.height / 198.8);
+        EXPECT_NEAR(unitsAcross, 61.0, 1.0);
+    }
 }

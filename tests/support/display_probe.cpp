@@ -56,6 +56,9 @@ int main(int argc, char** argv)
     std::printf("cursorShown %d\n", SDL_ShowCursor(SDL_QUERY));
 
     printValues("corner", display->cornerPoint, 3);
+    GLint area[4] = {display->overlayArea.x, display->overlayArea.y, display->overlayArea.width,
+                     display->overlayArea.height};
+    printInts("overlayArea", area, 4);
     const double depths[] = {-100.0, 100.0, 0.0, -211.0, 183.0};
     for (double z : depths) {
         double edges[3] = {z, viewEdgeX(*display, z), viewEdgeY(*display, z)};

@@ -71,3 +71,12 @@ char pathSeparator() { return '\\'; }
 const char* executableSuffix() { return ".exe"; }
 
 const char* openGlVideoDriver() { return ""; }
+
+// SDL 1.2 takes the primary monitor alone for its full-screen mode on Windows: the overlay
+// corners are the window's own.
+std::vector<MonitorArea> listMonitors(int& screenWidth, int& screenHeight)
+{
+    screenWidth = 0;
+    screenHeight = 0;
+    return {};
+}
