@@ -9,6 +9,8 @@
 //   reference  on the same display, opened the same way: each frame only a clear and one
 //              full-screen quad with a 2048 x 1024 texture (the background pictures' size); 20 s.
 //              The three take turns in one-second slices, so a changing machine load hits all.
+//              Then 100 frames of the scene taken apart: the processor time of each stage of
+//              the frame (COST lines, for information).
 //   startup    the real saver executable and display_floor (a program that only opens the same
 //              display and swaps one cleared frame) in turns, three times each: from exec to the
 //              first frame on the screen, and the peak resident memory of each once it runs.
@@ -22,7 +24,9 @@
 #undef Display
 
 #include "display/display.h"
+#include "dyntex/dynamic_texture.h"
 #include "resources/resource_manager.h"
+#include "scene/mesh_part.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
 #include "shell/main_loop.h"
@@ -41,6 +45,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -173,6 +178,57 @@ template <typename Frame> void addSlice(Side& side, double seconds, Frame frame)
     side.seconds += secondsSince(start);
 }
 
+// Processor time of the whole process (the driver's rasterising threads included), seconds.
+double processorSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Where a frame's processor time goes: the saver's frame taken apart into its stages, each
+// finished (glFinish) and timed on its own, over `frames` frames. Processor time, not wall
+// time, so that other work on the machine hardly moves it. Prints one COST line per stage.
+void printFrameCosts(uint32_t offset, int frames)
+{
+    const char* const stages[] = {"dynamic_textures", "clear", "background", "leaves", "overlay_tree",
+                                  "transparent_pass", "swap"};
+    double spent[7] = {};
+    for (int frame = 0; frame < frames; ++frame) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        int stage = 0;
+        double mark = processorSeconds();
+        auto finish = [&] {
+            glFinish();
+            double now = processorSeconds();
+            spent[stage++] += now - mark;
+            mark = now;
+        };
+        appState.currentTicks = SDL_GetTicks() + offset;
+        updateAll(appState.dynamicTextures, appState.currentTicks);
+        finish();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -100.0f);
+        finish();
+        drawNode(*appState.sceneRoot->children.at(0));
+        finish();
+        drawNode(*appState.sceneRoot->children.at(1));
+        finish();
+        drawNode(*appState.overlayRoot);
+        finish();
+        drawTransparent();
+        finish();
+        SDL_GL_SwapBuffers();
+        finish();
+    }
+    for (int i = 0; i < 7; ++i)
+        std::printf("COST %s %.2f ms\n", stages[i], 1000.0 * spent[i] / frames);
+}
+
 // One display, one GL context: the scene is built and its sky filled in stepped scene time, then
 // scene, bare scene and reference take turns in one-second slices, so that all see the same share
 // of a machine whose load changes. The bare scene is the same frame with an empty overlay tree in
@@ -206,6 +262,7 @@ int runChild(const Options& options)
         addSlice(bare, slice, sceneFrame);
         appState.overlayRoot = overlay;
     }
+    printFrameCosts(offset, 100);
     SceneNode& spawner = *appState.sceneRoot->children.at(1)->children.at(0);
     std::printf("SCENE %.2f\nBARE %.2f\nREFERENCE %.2f\nLEAVES %zu\n", scene.frames / scene.seconds,
                 bare.frames / bare.seconds, reference.frames / reference.seconds, spawner.children.size());
