@@ -2,13 +2,21 @@
 // run, on a 1280 x 800 full-screen display (a private virtual X server when there is none).
 //   scene      the saver's own scene (real packs of the installation tree, calendar, digital
 //              clock and frame-rate read-out all on) drawn by the saver's frame function, after a
-//              warm-up that fills the sky with leaves; 20 s of frames.
+//              warm-up of 40 s of scene time, stepped 100 ms a frame, that fills the sky with
+//              leaves; 20 s of frames.
+//   bare       the same scene, the same leaves, with the overlay tree left out of the frame: what
+//              every overlay off costs; 20 s.
 //   reference  on the same display, opened the same way: each frame only a clear and one
 //              full-screen quad with a 2048 x 1024 texture (the background pictures' size); 20 s.
-//              The two take turns in one-second slices, so a changing machine load hits both.
-//   startup    the real saver executable: from exec to its first frame on the screen, and its
-//              peak resident memory after ten seconds of running.
-// Prints METRIC scene_fps, reference_fps, scene_fps_vs_reference, startup_ms, peak_rss_mb.
+//              The three take turns in one-second slices, so a changing machine load hits all.
+//              Then 100 frames of the scene taken apart: the processor time of each stage of
+//              the frame (COST lines, for information).
+//   startup    the real saver executable and display_floor (a program that only opens the same
+//              display and swaps one cleared frame) in turns, three times each: from exec to the
+//              first frame on the screen, and the peak resident memory of each once it runs.
+// Prints METRIC scene_fps, bare_scene_fps, reference_fps, scene_fps_vs_reference,
+// overlay_cost_ratio, startup_ms, floor_startup_ms, startup_over_floor_ms, peak_rss_mb,
+// floor_rss_mb, rss_over_floor_mb.
 // Xlib's Display would clash with the saver's own record of that name.
 #define Display XDisplay
 #include <X11/Xlib.h>
@@ -16,7 +24,9 @@
 #undef Display
 
 #include "display/display.h"
+#include "dyntex/dynamic_texture.h"
 #include "resources/resource_manager.h"
+#include "scene/mesh_part.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
 #include "shell/main_loop.h"
@@ -29,6 +39,7 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +47,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,7 +59,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     double seconds = 20.0;     // measured time of each side
-    double sceneWarmup = 15.0; // before the scene is measured: leaves pile up towards 64
+    double sceneWarmup = 40.0; // scene time before the scene is measured: a leaf lives 35 s
     std::string child;         // "frames" in the measuring child process
     std::string installDir;    // the installation tree with the packs and the executable
 };
@@ -58,6 +70,13 @@ std::string defaultInstallDir()
     std::string self = executablePath();
     std::string dir = self.substr(0, self.rfind('/'));
     return dir.substr(0, dir.rfind('/')) + "/sylvara";
+}
+
+// build*/bench/bench_frame -> build*/bench/display_floor/display_floor
+std::string floorProgram()
+{
+    std::string self = executablePath();
+    return self.substr(0, self.rfind('/')) + "/display_floor/display_floor";
 }
 
 double secondsSince(Clock::time_point start)
@@ -130,8 +149,74 @@ template <typename Frame> long framesIn(double seconds, Frame frame)
     return frames;
 }
 
-// One display, one GL context: the scene is built and warmed up, then scene and reference take
-// turns in one-second slices, so that both see the same share of a machine whose load changes.
+// Frames and seconds of one side of the measurement.
+struct Side {
+    long frames = 0;
+    double seconds = 0.0;
+};
+
+template <typename Frame> void addSlice(Side& side, double seconds, Frame frame)
+{
+    Clock::time_point start = Clock::now();
+    side.frames += framesIn(seconds, frame);
+    side.seconds += secondsSince(start);
+}
+
+// Processor time of the whole process (the driver's rasterising threads included), seconds.
+double processorSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Where a frame's processor time goes: the saver's frame taken apart into its stages, each
+// finished (glFinish) and timed on its own, over `frames` frames. Processor time, not wall
+// time, so that other work on the machine hardly moves it. Prints one COST line per stage.
+void printFrameCosts(uint32_t offset, int frames)
+{
+    const char* const stages[] = {"dynamic_textures", "clear", "background", "leaves", "overlay_tree",
+                                  "transparent_pass", "swap"};
+    double spent[7] = {};
+    for (int frame = 0; frame < frames; ++frame) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        int stage = 0;
+        double mark = processorSeconds();
+        auto finish = [&] {
+            glFinish();
+            double now = processorSeconds();
+            spent[stage++] += now - mark;
+            mark = now;
+        };
+        sceneState.currentTicks = SDL_GetTicks() + offset;
+        updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
+        finish();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -100.0f);
+        finish();
+        drawNode(*appState.sceneRoot->children.at(0));
+        finish();
+        drawNode(*appState.sceneRoot->children.at(1));
+        finish();
+        drawNode(*appState.overlayRoot);
+        finish();
+        drawTransparent();
+        finish();
+        SDL_GL_SwapBuffers();
+        finish();
+    }
+    for (int i = 0; i < 7; ++i)
+        std::printf("COST %s %.2f ms\n", stages[i], 1000.0 * spent[i] / frames);
+}
+
+// One display, one GL context: the scene is built and its sky filled in stepped scene time, then
+// scene, bare scene and reference take turns in one-second slices, so that all see the same share
+// of a machine whose load changes. The bare scene is the same frame with an empty overlay tree in
+// place of the real one: the same leaves, the same background, no overlay.
 int runChild(const Options& options)
 {
     setBaseDirectory(sceneState.resourceManager, options.installDir + "/");
@@ -140,29 +225,44 @@ int runChild(const Options& options)
     SceneAssembly assembly;
     buildScene(assembly);
     ReferenceQuad quad = makeReferenceQuad(*appState.display);
-    framesIn(options.sceneWarmup, [] { renderFrame(); });
 
-    long sceneFrames = 0, referenceFrames = 0;
-    double sceneSeconds = 0.0, referenceSeconds = 0.0;
+    // Scene time runs ahead in 100 ms steps until the sky is full, then on with the real clock.
+    uint32_t ticks = SDL_GetTicks();
+    for (double warmed = 0.0; warmed < options.sceneWarmup * 1000.0; warmed += 100.0) {
+        ticks += 100;
+        renderFrameAt(ticks);
+    }
+    const uint32_t offset = ticks - SDL_GetTicks(); // unsigned: wraps alike either way
+    auto sceneFrame = [offset] { renderFrameAt(SDL_GetTicks() + offset); };
+
+    SceneNode* overlay = appState.overlayRoot;
+    SceneNode noOverlay;
+    Side scene, bare, reference;
     const double slice = 1.0;
     for (double done = 0.0; done < options.seconds; done += slice) {
-        Clock::time_point start = Clock::now();
-        referenceFrames += framesIn(slice, [&quad] { drawReferenceFrame(quad); });
-        referenceSeconds += secondsSince(start);
-        start = Clock::now();
-        sceneFrames += framesIn(slice, [] { renderFrame(); });
-        sceneSeconds += secondsSince(start);
+        addSlice(reference, slice, [&quad] { drawReferenceFrame(quad); });
+        addSlice(scene, slice, sceneFrame);
+        appState.overlayRoot = &noOverlay;
+        addSlice(bare, slice, sceneFrame);
+        appState.overlayRoot = overlay;
     }
+    printFrameCosts(offset, 100);
     SceneNode& spawner = *appState.sceneRoot->children.at(1)->children.at(0);
-    std::printf("SCENE %.2f\nREFERENCE %.2f\nLEAVES %zu\n", sceneFrames / sceneSeconds,
-                referenceFrames / referenceSeconds, spawner.children.size());
+    std::printf("SCENE %.2f\nBARE %.2f\nREFERENCE %.2f\nLEAVES %zu\n", scene.frames / scene.seconds,
+                bare.frames / bare.seconds, reference.frames / reference.seconds, spawner.children.size());
     std::fflush(stdout);
     _exit(0); // the measurement is all this process is for
 }
 
+struct FrameRates {
+    double scene = -1.0;
+    double bare = -1.0;
+    double reference = -1.0;
+};
+
 // Runs this program again as the measuring child (a fresh process, display and context) and
 // reads its figures; false when it failed.
-bool measureFrames(const Options& options, double& sceneFps, double& referenceFps)
+bool measureFrames(const Options& options, FrameRates& rates)
 {
     std::string command = "'" + executablePath() + "' --child frames";
     command += " --seconds " + std::to_string(options.seconds);
@@ -171,16 +271,17 @@ bool measureFrames(const Options& options, double& sceneFps, double& referenceFp
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return false;
-    sceneFps = referenceFps = -1.0;
     char line[256];
     while (std::fgets(line, sizeof line, pipe)) {
         std::fputs(line, stdout);
         if (std::strncmp(line, "SCENE ", 6) == 0)
-            sceneFps = std::atof(line + 6);
+            rates.scene = std::atof(line + 6);
+        if (std::strncmp(line, "BARE ", 5) == 0)
+            rates.bare = std::atof(line + 5);
         if (std::strncmp(line, "REFERENCE ", 10) == 0)
-            referenceFps = std::atof(line + 10);
+            rates.reference = std::atof(line + 10);
     }
-    return pclose(pipe) == 0 && sceneFps > 0.0 && referenceFps > 0.0;
+    return pclose(pipe) == 0 && rates.scene > 0.0 && rates.bare > 0.0 && rates.reference > 0.0;
 }
 
 // Any of a few spots of the screen no longer black: the first frame has been swapped.
@@ -214,26 +315,24 @@ long peakResidentKilobytes(pid_t pid)
     return -1;
 }
 
-// Starts the real saver with every overlay on; measures exec to first frame and its peak RSS.
-bool measureStartup(const Options& options, double& startupMs, double& peakRssMb)
-{
-    SaverSandbox sandbox;
-    setInstallPath(sandbox, options.installDir);
-    writeSettings(sandbox, everyOverlaySettings());
+struct Startup {
+    double ms = -1.0;     // exec to the first frame on the screen
+    double peakMb = -1.0; // peak resident memory once it runs
+};
 
-    XDisplay* x = XOpenDisplay(nullptr);
-    if (!x)
-        return false;
+// Starts a program and watches the screen: exec to its first frame, then its peak resident
+// memory after `running` seconds. False when it drew nothing within 30 s.
+bool measureOneStart(XDisplay* x, const std::string& program, const std::vector<std::string>& env,
+                     double running, Startup& startup)
+{
     while (screenDrawn(x)) // a black screen to start from
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-
-    std::string saver = options.installDir + "/Sylvara";
     Clock::time_point start = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("SYLVARA_REGISTRY_ROOT", sandbox.registryRoot.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", sandbox.configHome.c_str(), 1);
-        execl(saver.c_str(), saver.c_str(), static_cast<char*>(nullptr));
+        for (const std::string& entry : env)
+            putenv(const_cast<char*>(entry.c_str()));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     bool drawn = false;
@@ -242,13 +341,50 @@ bool measureStartup(const Options& options, double& startupMs, double& peakRssMb
         if (!drawn)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    startupMs = secondsSince(start) * 1000.0;
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    peakRssMb = peakResidentKilobytes(pid) / 1024.0;
+    startup.ms = secondsSince(start) * 1000.0;
+    std::this_thread::sleep_for(std::chrono::duration<double>(running));
+    startup.peakMb = peakResidentKilobytes(pid) / 1024.0;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    return drawn && startup.peakMb > 0.0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The real saver with every overlay on and the display floor take turns, three starts each; the
+// medians of each. The saver runs ten seconds before its memory is read, the floor one.
+bool measureStartup(const Options& options, Startup& saver, Startup& floorStart)
+{
+    SaverSandbox sandbox;
+    setInstallPath(sandbox, options.installDir);
+    writeSettings(sandbox, everyOverlaySettings());
+    const std::vector<std::string> saverEnv = {"SYLVARA_REGISTRY_ROOT=" + sandbox.registryRoot,
+                                               "XDG_CONFIG_HOME=" + sandbox.configHome};
+
+    XDisplay* x = XOpenDisplay(nullptr);
+    if (!x)
+        return false;
+    std::vector<double> saverMs, saverMb, floorMs, floorMb;
+    bool ok = true;
+    for (int round = 0; round < 3 && ok; ++round) {
+        Startup one;
+        ok = measureOneStart(x, floorProgram(), {}, 1.0, one);
+        floorMs.push_back(one.ms);
+        floorMb.push_back(one.peakMb);
+        ok = ok && measureOneStart(x, options.installDir + "/Sylvara", saverEnv, 10.0, one);
+        saverMs.push_back(one.ms);
+        saverMb.push_back(one.peakMb);
+    }
     XCloseDisplay(x);
-    return drawn && peakRssMb > 0.0;
+    saver.ms = median(saverMs);
+    saver.peakMb = median(saverMb);
+    floorStart.ms = median(floorMs);
+    floorStart.peakMb = median(floorMb);
+    return ok;
 }
 
 bool displayUsable()
@@ -307,18 +443,26 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double scene = -1.0, reference = -1.0;
-    bool measured = measureFrames(options, scene, reference);
-    double startupMs = -1.0, peakRssMb = -1.0;
-    bool started = measureStartup(options, startupMs, peakRssMb);
+    FrameRates rates;
+    bool measured = measureFrames(options, rates);
+    Startup saver, floorStart;
+    bool started = measureStartup(options, saver, floorStart);
     if (!measured || !started) {
         std::fprintf(stderr, "bench_frame: a measurement failed\n");
         return 1;
     }
-    std::printf("METRIC scene_fps %.1f\n", scene);
-    std::printf("METRIC reference_fps %.1f\n", reference);
-    std::printf("METRIC scene_fps_vs_reference %.3f\n", scene / reference);
-    std::printf("METRIC startup_ms %.0f\n", startupMs);
-    std::printf("METRIC peak_rss_mb %.1f\n", peakRssMb);
+    std::printf("STARTUP saver %.0f ms %.1f MB, floor %.0f ms %.1f MB (medians of three)\n", saver.ms,
+                saver.peakMb, floorStart.ms, floorStart.peakMb);
+    std::printf("METRIC scene_fps %.1f\n", rates.scene);
+    std::printf("METRIC bare_scene_fps %.1f\n", rates.bare);
+    std::printf("METRIC reference_fps %.1f\n", rates.reference);
+    std::printf("METRIC scene_fps_vs_reference %.3f\n", rates.scene / rates.reference);
+    std::printf("METRIC overlay_cost_ratio %.3f\n", rates.scene / rates.bare);
+    std::printf("METRIC startup_ms %.0f\n", saver.ms);
+    std::printf("METRIC floor_startup_ms %.0f\n", floorStart.ms);
+    std::printf("METRIC startup_over_floor_ms %.0f\n", saver.ms - floorStart.ms);
+    std::printf("METRIC peak_rss_mb %.1f\n", saver.peakMb);
+    std::printf("METRIC floor_rss_mb %.1f\n", floorStart.peakMb);
+    std::printf("METRIC rss_over_floor_mb %.1f\n", saver.peakMb - floorStart.peakMb);
     return 0;
 }
