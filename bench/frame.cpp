@@ -64,13 +64,6 @@ struct Options {
     std::string installDir;    // the installation tree with the packs and the executable
 };
 
-// build*/bench/bench_frame -> build*/sylvara
-std::string defaultInstallDir()
-{
-    std::string self = executablePath();
-    std::string dir = self.substr(0, self.rfind('/'));
-    return dir.substr(0, dir.rfind('/')) + "/sylvara";
-}
 
 // build*/bench/bench_frame -> build*/bench/display_floor/display_floor
 std::string floorProgram()
@@ -403,7 +396,7 @@ bool displayUsable()
 int main(int argc, char** argv)
 {
     Options options;
-    options.installDir = defaultInstallDir();
+    options.installDir = builtInstallTree();
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string name = argv[i];
         if (name == "--seconds")

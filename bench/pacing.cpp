@@ -40,20 +40,7 @@ struct RunFigures {
     double cpuCores = 0.0;
 };
 
-std::string selfPath()
-{
-    std::vector<char> buffer(4096);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
-}
 
-// build*/bench/bench_pacing -> build*/sylvara
-std::string defaultInstallDir()
-{
-    std::string self = selfPath();
-    std::string dir = self.substr(0, self.rfind('/'));
-    return dir.substr(0, dir.rfind('/')) + "/sylvara";
-}
 
 // utime + stime of the process, in seconds; negative when it cannot be read.
 double processorSeconds(pid_t pid)
@@ -144,7 +131,7 @@ bool runSaver(const Options& options, const std::vector<std::string>& extraArgs,
 int main(int argc, char** argv)
 {
     Options options;
-    options.installDir = defaultInstallDir();
+    options.installDir = builtInstallTree();
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string name = argv[i];
         if (name == "--seconds")

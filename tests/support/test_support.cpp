@@ -63,3 +63,10 @@ std::string executablePath()
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.string();
 }
+
+std::string builtInstallTree()
+{
+    std::string self = executablePath();
+    std::string dir = self.substr(0, self.rfind('/'));
+    return dir.substr(0, dir.rfind('/')) + "/sylvara";
+}

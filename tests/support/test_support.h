@@ -21,3 +21,6 @@ std::string readFileText(const std::string& path);  // "" when the file cannot b
 bool fileExists(const std::string& path);
 void makeFolders(const std::string& path);
 std::string executablePath();  // this program's own file (/proc/self/exe); "" when unreadable
+// The build's installation tree as seen from a program one folder below the build folder:
+// build*/bench/bench_frame -> build*/sylvara.
+std::string builtInstallTree();
