@@ -48,7 +48,7 @@ add_custom_command(TARGET Sylvara POST_BUILD
 add_library(sylvara_config STATIC
     ${CMAKE_SOURCE_DIR}/tools/config/config.cpp
     ${CMAKE_SOURCE_DIR}/tools/config/config_dialog_win32.cpp)
-target_link_libraries(sylvara_config PUBLIC sylvara_core comctl32)
+target_link_libraries(sylvara_config PUBLIC sylvara_core)
 add_executable(config WIN32 ${CMAKE_SOURCE_DIR}/tools/config/config_main_win32.cpp)
 target_link_libraries(config PRIVATE sylvara_config)
 set_target_properties(config PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SYLVARA_WINDOWS_TREE})

@@ -97,6 +97,16 @@ static void chooseResolution(HWND dialog, int row)
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kIdResolution, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
+// Messages that the dialog posts to itself (the caption's close button posts its Cancel).
+static void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 static bool checked(HWND dialog, int id)
 {
     return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
@@ -200,6 +210,7 @@ static void testCancelWritesNothing()
     dialog = open(second, absent);
     click(dialog, kIdShowFrameRate);
     SendMessageA(dialog, WM_CLOSE, 0, 0); // the caption's close button
+    pumpMessages();
     CHECK(second.closed && !second.saved);
     CHECK(!fileExists(absent) && !fileExists(absent + ".new"));
 }
