@@ -72,7 +72,7 @@ for f in Sylvara.exe config.exe pack.exe main.pak clock.pak calendar.pak utils.p
 done
 check "Sylvara.scr in the system folder" cmp -s "$system32/Sylvara.scr" "$build/sylvara/Sylvara.scr"
 check "the uninstaller is registered" \
-    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylvara' /v UninstallString /reg:64
+    bash -c "wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sylvara' /v UninstallString /reg:64 >/dev/null 2>&1"
 
 echo "== config.exe on the command line"
 wine 'C:\Program Files\Tavrix\Sylvara\config.exe' --set russianCalendar=on >"$work/set.txt" 2>&1
