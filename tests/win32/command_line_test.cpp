@@ -12,7 +12,9 @@ void testCommandLine(int& passedCount, int& failedCount)
     struct Case {
         const char* commandLine;
         const char* tail;
+        const char* ownPath = "";
     };
+    const char* installed = "C:\\Program Files\\Tavrix\\Sylvara\\Sylvara.exe";
     const Case cases[] = {
         {"\"C:\\Program Files\\Tavrix\\Sylvara\\Sylvara.scr\" /p 1234", "/p 1234"},
         {"C:\\WINDOWS\\system32\\Sylvara.scr /c:5678", "/c:5678"},
@@ -22,9 +24,15 @@ void testCommandLine(int& passedCount, int& failedCount)
         {"\"C:\\Sylvara\\Sylvara.exe\"", ""},
         {"Sylvara.exe  \"two words\"  x ", "\"two words\"  x "},  // quotes and inner blanks kept
         {"\"C:\\no end quote /s", ""},
+        // Started with no command line: the unquoted path with its blanks is the name.
+        {"C:\\Program Files\\Tavrix\\Sylvara\\Sylvara.exe", "", installed},
+        {"c:\\program files\\tavrix\\sylvara\\sylvara.exe /s", "/s", installed},
+        {"\"C:\\Program Files\\Tavrix\\Sylvara\\Sylvara.exe\" /c", "/c", installed},
+        {"C:\\Program Files\\Tavrix\\Sylvara\\Sylvara.exe2 /c", "Files\\Tavrix\\Sylvara\\Sylvara.exe2 /c",
+         installed},
     };
     for (const Case& c : cases) {
-        std::string tail = commandLineTail(c.commandLine);
+        std::string tail = commandLineTail(c.commandLine, c.ownPath);
         if (tail == c.tail) {
             ++passedCount;
         } else {

@@ -4,6 +4,7 @@
 // its standard streams lead nowhere (output redirected to a file or pipe is kept as it is).
 #include "config.h"
 #include "config_dialog_win32.h"
+#include "platform/win32/command_line_win32.h"
 
 #include <windows.h>
 #include <cstdio>
@@ -36,7 +37,11 @@ void attachParentConsole()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    if (__argc <= 1)
+    // Started by the saver's "/c", the command line is this program's path alone, unquoted:
+    // "C:\Program Files\..." must not read as arguments.
+    char self[MAX_PATH] = {0};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    if (__argc <= 1 || commandLineTail(GetCommandLineA(), self).empty())
         return runConfigDialog(settingsFilePath(), nullptr);
     attachParentConsole();
     return configMain(__argc, __argv);

@@ -12,5 +12,7 @@ extern "C" void SDL_SetModuleHandle(void* handle);
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     SDL_SetModuleHandle(instance);
-    return sylvaraMain(commandLineTail(GetCommandLineA()));
+    char self[MAX_PATH] = {0};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    return sylvaraMain(commandLineTail(GetCommandLineA(), self));
 }
