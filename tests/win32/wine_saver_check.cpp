@@ -2,7 +2,8 @@
 // root painted a colour no program draws), checked the way the Linux end-to-end tests check the
 // native one: from screenshots and input events. A native program: scripts/test-windows builds
 // it against the test support library and runs it with WINEPREFIX set to a prefix where the
-// installer has run.
+// installer has run and no Wine process is left running (so that Wine's desktop comes up on
+// this server).
 //   wine_saver_check SCR [SCREENSHOT.png]
 // SCR is the saver's Windows path (C:\windows\system32\Sylvara.scr). Checks, in order:
 //   no arguments: the scene covers the screen, leaves move, the calendar (upper right) and the
@@ -94,10 +95,10 @@ std::string afterFailure(const VirtualScreen& screen, ChildProcess& program, boo
     return ": " + running + ", drawn share " + std::to_string(drawnShare(shot)) + "; " + standardError(program);
 }
 
-void checkFullScreenSaver(const std::string& wine, const std::string& scr, const std::string& shotPath)
+void checkFullScreenSaver(const VirtualScreen& screen, const std::string& wine, const std::string& scr,
+                          const std::string& shotPath)
 {
     std::printf("the saver with no arguments\n");
-    VirtualScreen screen(kWidth, kHeight);
     ChildProcess saver;
     check(startChild(saver, wine, {scr}, environmentWith({{"DISPLAY", screen.display}})), "wine started");
     bool drawn = waitForDrawnScreen(screen, saver, 0.99, kStartMs);
@@ -129,10 +130,9 @@ void checkFullScreenSaver(const std::string& wine, const std::string& scr, const
     check(colourShare(after, wholeScreen(after), kScreenBackground) == 1.0, "the window stayed");
 }
 
-void checkRunMode(const std::string& wine, const std::string& scr)
+void checkRunMode(const VirtualScreen& screen, const std::string& wine, const std::string& scr)
 {
     std::printf("/s starts the saver and waits for it\n");
-    VirtualScreen screen(kWidth, kHeight);
     ChildProcess launcher;
     check(startChild(launcher, wine, {scr, "/s"}, environmentWith({{"DISPLAY", screen.display}})),
           "wine started");
@@ -147,10 +147,9 @@ void checkRunMode(const std::string& wine, const std::string& scr)
     check(exitCode(launcher) == 0, "launcher exit status " + std::to_string(exitCode(launcher)));
 }
 
-void checkConfigureMode(const std::string& wine, const std::string& scr)
+void checkConfigureMode(const VirtualScreen& screen, const std::string& wine, const std::string& scr)
 {
     std::printf("/c starts the settings dialog and returns\n");
-    VirtualScreen screen(kWidth, kHeight);
     ChildProcess launcher;
     check(startChild(launcher, wine, {scr, "/c"}, environmentWith({{"DISPLAY", screen.display}})),
           "wine started");
@@ -186,9 +185,11 @@ int main(int argc, char** argv)
     }
     std::string wine = findProgram("wine");
     std::string scr = argv[1];
-    checkFullScreenSaver(wine, scr, argc > 2 ? argv[2] : "");
-    checkRunMode(wine, scr);
-    checkConfigureMode(wine, scr);
+    // One X server for all: Wine keeps a prefix's desktop on the display it first opened.
+    VirtualScreen screen(kWidth, kHeight);
+    checkFullScreenSaver(screen, wine, scr, argc > 2 ? argv[2] : "");
+    checkRunMode(screen, wine, scr);
+    checkConfigureMode(screen, wine, scr);
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

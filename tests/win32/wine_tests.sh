@@ -84,6 +84,9 @@ check "the settings file is in the common application data" [ -f "$drive/Program
 wine 'C:\Program Files\Tavrix\Sylvara\config.exe' --reset >/dev/null 2>&1
 
 echo "== the installed saver"
+# Wine keeps a prefix's desktop on the display it first opened: let the prefix go idle so that
+# the saver's own X server gets it.
+timeout 120 wineserver -w || true
 "$native/wine_saver_check" 'C:\windows\system32\Sylvara.scr' "$build/screenshot-wine.png" >"$work/saver.txt" 2>&1
 cat "$work/saver.txt"
 counted "$work/saver.txt"
