@@ -22,7 +22,7 @@ void testCommandLine(int& passedCount, int& failedCount)
         {"Sylvara.exe\t/s", "/s"},
         {"Sylvara.exe", ""},
         {"\"C:\\Sylvara\\Sylvara.exe\"", ""},
-        {"Sylvara.exe  \"two words\"  x ", "\"two words\"  x "},  // quotes and inner blanks kept
+        {"Sylvara.exe  \"two words\"  x ", "\"two words\"  x "}, // quotes and inner blanks kept
         {"\"C:\\no end quote /s", ""},
         // Started with no command line: the unquoted path with its blanks is the name.
         {"C:\\Program Files\\Tavrix\\Sylvara\\Sylvara.exe", "", installed},

@@ -15,14 +15,14 @@
 static int passed = 0;
 static int failed = 0;
 
-#define CHECK(condition)                                                                                   \
-    do {                                                                                                   \
-        if (condition) {                                                                                   \
-            ++passed;                                                                                      \
-        } else {                                                                                           \
-            ++failed;                                                                                      \
-            std::printf("FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);                             \
-        }                                                                                                  \
+#define CHECK(condition)                                                                                     \
+    do {                                                                                                     \
+        if (condition) {                                                                                     \
+            ++passed;                                                                                        \
+        } else {                                                                                             \
+            ++failed;                                                                                        \
+            std::printf("FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);                               \
+        }                                                                                                    \
     } while (0)
 
 static std::string folder;
@@ -79,10 +79,10 @@ static SettingsFile sampleFile()
 
 static bool sameSettings(const Settings& a, const Settings& b)
 {
-    return a.showFrameRate == b.showFrameRate && a.showClock == b.showClock && a.analogClock == b.analogClock &&
-           a.clock24h == b.clock24h && a.nearClock == b.nearClock && a.showCalendar == b.showCalendar &&
-           a.russianCalendar == b.russianCalendar && a.quitOnMouseMove == b.quitOnMouseMove &&
-           a.resolutionIndex == b.resolutionIndex;
+    return a.showFrameRate == b.showFrameRate && a.showClock == b.showClock &&
+           a.analogClock == b.analogClock && a.clock24h == b.clock24h && a.nearClock == b.nearClock &&
+           a.showCalendar == b.showCalendar && a.russianCalendar == b.russianCalendar &&
+           a.quitOnMouseMove == b.quitOnMouseMove && a.resolutionIndex == b.resolutionIndex;
 }
 
 static void click(HWND dialog, int id)
@@ -94,7 +94,8 @@ static void chooseResolution(HWND dialog, int row)
 {
     HWND list = GetDlgItem(dialog, kIdResolution);
     SendMessageA(list, CB_SETCURSEL, row, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kIdResolution, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kIdResolution, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
 }
 
 // Messages that the dialog posts to itself (the caption's close button posts its Cancel).
@@ -249,7 +250,7 @@ static void testUnknownResolutionKept()
 {
     std::printf("a resolution index the dialog cannot show\n");
     struct Case {
-        int chosen;   // -1: the list is left alone
+        int chosen; // -1: the list is left alone
         int32_t expected;
     };
     const Case cases[] = {{-1, 42}, {5, 5}};
@@ -294,9 +295,9 @@ static void testGreying()
     };
     const Case cases[] = {
         {true, false, true, true, true, true, true},
-        {true, true, true, true, false, true, true},      // the dial has no 24-hour form
-        {false, false, true, false, false, false, true},  // no clock: none of its options
-        {true, false, false, true, true, true, false},    // no calendar: not its variant
+        {true, true, true, true, false, true, true},     // the dial has no 24-hour form
+        {false, false, true, false, false, false, true}, // no clock: none of its options
+        {true, false, false, true, true, true, false},   // no calendar: not its variant
     };
     std::string path = folder + "\\grey_cfg";
     for (const Case& c : cases) {

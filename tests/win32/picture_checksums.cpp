@@ -37,7 +37,8 @@ uint64_t checksumRgba(SDL_Surface* decoded)
     uint64_t hash = 1469598103934665603ull; // FNV-1a, 64 bits
     SDL_LockSurface(converted);
     for (int y = 0; y < converted->h; ++y) {
-        const unsigned char* row = static_cast<const unsigned char*>(converted->pixels) + y * converted->pitch;
+        const unsigned char* row =
+            static_cast<const unsigned char*>(converted->pixels) + y * converted->pitch;
         for (int i = 0; i < converted->w * 4; ++i)
             hash = (hash ^ row[i]) * 1099511628211ull;
     }
@@ -69,8 +70,8 @@ int main(int argc, char** argv)
                 continue;
             }
             ++pictures;
-            std::printf("%s %s %dx%d %016llx\n", packName.c_str(), pack->names[e].c_str(), decoded->w, decoded->h,
-                        static_cast<unsigned long long>(checksumRgba(decoded)));
+            std::printf("%s %s %dx%d %016llx\n", packName.c_str(), pack->names[e].c_str(), decoded->w,
+                        decoded->h, static_cast<unsigned long long>(checksumRgba(decoded)));
             SDL_FreeSurface(decoded);
         }
         destroyPack(pack);

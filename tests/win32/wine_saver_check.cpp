@@ -35,7 +35,7 @@ void check(bool condition, const std::string& what)
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr int kStartMs = 180000;  // Wine's first start in a prefix is slow on a loaded machine
+constexpr int kStartMs = 180000; // Wine's first start in a prefix is slow on a loaded machine
 constexpr int kEndMs = 60000;
 
 // The overlay's text (calendar digits, clock digits) is a warm cream that none of the three
@@ -91,8 +91,10 @@ std::string afterFailure(const VirtualScreen& screen, ChildProcess& program, boo
     if (drawn)
         return "";
     Screenshot shot = takeScreenshot(screen);
-    std::string running = isRunning(program) ? "still running" : "ended with " + std::to_string(exitCode(program));
-    return ": " + running + ", drawn share " + std::to_string(drawnShare(shot)) + "; " + standardError(program);
+    std::string running =
+        isRunning(program) ? "still running" : "ended with " + std::to_string(exitCode(program));
+    return ": " + running + ", drawn share " + std::to_string(drawnShare(shot)) + "; " +
+           standardError(program);
 }
 
 void checkFullScreenSaver(const VirtualScreen& screen, const std::string& wine, const std::string& scr,
@@ -119,7 +121,8 @@ void checkFullScreenSaver(const VirtualScreen& screen, const std::string& wine, 
     check(creamShare(first, kLowerLeft) < 0.01, "overlay text in the lower left");
     if (!shotPath.empty()) {
         writePpm(first, shotPath + ".ppm");
-        std::system(("convert '" + shotPath + ".ppm' '" + shotPath + "' && rm -f '" + shotPath + ".ppm'").c_str());
+        std::system(
+            ("convert '" + shotPath + ".ppm' '" + shotPath + "' && rm -f '" + shotPath + ".ppm'").c_str());
     }
 
     check(pressKey(screen, "Escape"), "xdotool key Escape");

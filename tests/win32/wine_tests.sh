@@ -30,6 +30,7 @@ counted() {
     passed=$((passed + $(echo "$line" | cut -d' ' -f1)))
     failed=$((failed + $(echo "$line" | cut -d' ' -f3)))
 }
+uninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylvara'
 drive="$WINEPREFIX/drive_c"
 installed="$drive/Program Files/Tavrix/Sylvara"
 system32="$drive/windows/system32"
@@ -39,7 +40,8 @@ trap 'rm -rf "$work"' EXIT
 wineboot -i >/dev/null 2>&1 || true
 
 echo "== the platform layer"
-wine reg add 'HKLM\Software\Tavrix\Sylvara\Settings' /v Path /t REG_SZ /d 'C:\Saver\' /f /reg:64 >/dev/null 2>&1
+wine reg add 'HKLM\Software\Tavrix\Sylvara\Settings' /v Path /t REG_SZ /d 'C:\Saver\' /f /reg:64 \
+    >/dev/null 2>&1
 wine "$layer/platform_win32_tests.exe" >"$work/platform.txt" 2>&1
 cat "$work/platform.txt" | tr -d '\r' | grep -E "^FAILED|passed"
 counted "$work/platform.txt"
@@ -72,7 +74,7 @@ for f in Sylvara.exe config.exe pack.exe main.pak clock.pak calendar.pak utils.p
 done
 check "Sylvara.scr in the system folder" cmp -s "$system32/Sylvara.scr" "$build/sylvara/Sylvara.scr"
 check "the uninstaller is registered" \
-    bash -c "wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sylvara' /v UninstallString /reg:64 >/dev/null 2>&1"
+    bash -c "wine reg query '$uninstallKey' /v UninstallString /reg:64 >/dev/null 2>&1"
 
 echo "== config.exe on the command line"
 wine 'C:\Program Files\Tavrix\Sylvara\config.exe' --set russianCalendar=on >"$work/set.txt" 2>&1
@@ -87,7 +89,8 @@ echo "== the installed saver"
 # Wine keeps a prefix's desktop on the display it first opened: let the prefix go idle so that
 # the saver's own X server gets it.
 timeout 120 wineserver -w || true
-"$native/wine_saver_check" 'C:\windows\system32\Sylvara.scr' "$build/screenshot-wine.png" >"$work/saver.txt" 2>&1
+"$native/wine_saver_check" 'C:\windows\system32\Sylvara.scr' "$build/screenshot-wine.png" \
+    >"$work/saver.txt" 2>&1
 cat "$work/saver.txt"
 counted "$work/saver.txt"
 
@@ -104,7 +107,7 @@ check "Sylvara.scr is gone" [ ! -e "$system32/Sylvara.scr" ]
 check "the registry key is gone" \
     bash -c "! wine reg query 'HKLM\\Software\\Tavrix\\Sylvara\\Settings' /reg:64 >/dev/null 2>&1"
 check "the uninstaller's key is gone" \
-    bash -c "! wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sylvara' /reg:64 >/dev/null 2>&1"
+    bash -c "! wine reg query '$uninstallKey' /reg:64 >/dev/null 2>&1"
 check "the user's settings file stays" [ -f "$drive/ProgramData/Tavrix_Sylvara_cfg" ]
 
 echo "$passed passed, $failed failed"

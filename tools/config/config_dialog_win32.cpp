@@ -52,8 +52,8 @@ void putDword(TemplateWriter& writer, DWORD value)
     writer.words.push_back(HIWORD(value));
 }
 
-void putItem(TemplateWriter& writer, DWORD style, short x, short y, short cx, short cy, int id, WORD classAtom,
-             const char* text)
+void putItem(TemplateWriter& writer, DWORD style, short x, short y, short cx, short cy, int id,
+             WORD classAtom, const char* text)
 {
     if (writer.words.size() % 2)
         writer.words.push_back(0);
@@ -103,8 +103,8 @@ std::vector<WORD> buildTemplate()
     putItem(writer, check, 15, 121, 110, 10, kIdShowFrameRate, kButtonClass, kCheckBoxes[6].label);
     putItem(writer, check, 128, 121, 115, 10, kIdQuitOnMouseMove, kButtonClass, kCheckBoxes[7].label);
     putItem(writer, SS_LEFT, 15, 141, 60, 10, -1, kStaticClass, "&Video mode:");
-    putItem(writer, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 78, 139, 165, 120, kIdResolution, kComboBoxClass,
-            "");
+    putItem(writer, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 78, 139, 165, 120, kIdResolution,
+            kComboBoxClass, "");
     putItem(writer, BS_PUSHBUTTON | WS_TABSTOP, 7, 169, 60, 14, kIdDefaults, kButtonClass, "&Defaults");
     putItem(writer, BS_DEFPUSHBUTTON | WS_TABSTOP, 119, 169, 60, 14, IDOK, kButtonClass, "OK");
     putItem(writer, BS_PUSHBUTTON | WS_TABSTOP, 183, 169, 60, 14, IDCANCEL, kButtonClass, "Cancel");
@@ -117,8 +117,8 @@ std::string resolutionText(int row)
     if (row == 0)
         return "The desktop's mode";
     const ResolutionRow& mode = ResolutionTable[row];
-    return std::to_string(mode.width) + " x " + std::to_string(mode.height) + ", " + std::to_string(mode.bits) +
-           " bits";
+    return std::to_string(mode.width) + " x " + std::to_string(mode.height) + ", " +
+           std::to_string(mode.bits) + " bits";
 }
 
 bool isChecked(HWND dialog, int id)
@@ -230,8 +230,9 @@ HWND createConfigDialog(ConfigDialog& state, HWND owner)
 {
     std::vector<WORD> words = buildTemplate();
     state.file = readSettingsFile(state.path);
-    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(words.data()),
-                                      owner, dialogProc, reinterpret_cast<LPARAM>(&state));
+    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
+                                      reinterpret_cast<LPCDLGTEMPLATEA>(words.data()), owner, dialogProc,
+                                      reinterpret_cast<LPARAM>(&state));
 }
 
 int runConfigDialog(const std::string& path, HWND owner)

@@ -24,11 +24,11 @@ using ReportFailureFn = void (*)(HWND dialog, const std::string& message);
 
 // One open dialog: the file it edits and what became of it.
 struct ConfigDialog {
-    std::string path;               // the settings file
-    SettingsFile file;              // as read when the dialog opened; OK writes it with the new options
-    bool modal = true;              // modal: EndDialog; otherwise DestroyWindow closes it
-    bool saved = false;             // OK wrote the file
-    bool closed = false;            // OK or Cancel closed the dialog
+    std::string path;    // the settings file
+    SettingsFile file;   // as read when the dialog opened; OK writes it with the new options
+    bool modal = true;   // modal: EndDialog; otherwise DestroyWindow closes it
+    bool saved = false;  // OK wrote the file
+    bool closed = false; // OK or Cancel closed the dialog
     ReportFailureFn reportFailure = nullptr; // a failed write; null: a message box
 };
 
@@ -39,4 +39,4 @@ int runConfigDialog(const std::string& path, HWND owner);
 HWND createConfigDialog(ConfigDialog& state, HWND owner);
 
 void settingsToControls(HWND dialog, const Settings& settings);
-Settings controlsToSettings(HWND dialog, const Settings& before);  // before: what the controls cannot show
+Settings controlsToSettings(HWND dialog, const Settings& before); // before: what the controls cannot show

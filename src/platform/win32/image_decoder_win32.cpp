@@ -45,8 +45,8 @@ bool readRest(SDL_RWops* src, std::vector<unsigned char>& bytes)
     }
     SDL_RWseek(src, start, RW_SEEK_SET);
     bytes.resize(static_cast<size_t>(end - start));
-    if (!bytes.empty() && SDL_RWread(src, bytes.data(), 1, static_cast<int>(bytes.size())) !=
-                              static_cast<int>(bytes.size())) {
+    if (!bytes.empty() &&
+        SDL_RWread(src, bytes.data(), 1, static_cast<int>(bytes.size())) != static_cast<int>(bytes.size())) {
         SDL_RWseek(src, start, RW_SEEK_SET);
         return false;
     }
@@ -66,8 +66,8 @@ SDL_Surface* decode(SDL_RWops* src)
         return nullptr;
     }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {
         SDL_SetError("Couldn't decode the picture: %s", stbi_failure_reason());
         return nullptr;
@@ -78,7 +78,8 @@ SDL_Surface* decode(SDL_RWops* src)
         const size_t rowBytes = static_cast<size_t>(width) * 4;
         SDL_LockSurface(surface);
         for (int y = 0; y < height; ++y)
-            std::memcpy(static_cast<unsigned char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+            std::memcpy(static_cast<unsigned char*>(surface->pixels) +
+                            static_cast<size_t>(y) * surface->pitch,
                         pixels + static_cast<size_t>(y) * rowBytes, rowBytes);
         SDL_UnlockSurface(surface);
     }
