@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <GL/glu.h>
+#include <GL/glext.h>  // GL 1.2 and 1.3 names; Windows' gl.h stops at 1.1
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

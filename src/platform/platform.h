@@ -70,6 +70,7 @@ int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint,
 void setPreviewPixel(void* surface, int x, int y, uint32_t colour);
 
 // Drawing into a window that another program owns (XScreenSaver hands its hacks one).
+bool hostWindowsExist();  // false where no such protocol exists (Windows): the words are then ordinary
 bool hostWindowSize(intptr_t window, int& width, int& height);  // false when there is no such window
 void watchHostWindow(intptr_t window);  // from now on, notice the window's destruction
 bool hostWindowGone();                  // the watched window was destroyed (or can no longer be drawn to)

@@ -1,5 +1,7 @@
 #include "shell/host_window.h"
 
+#include "platform/platform.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -21,6 +23,8 @@ bool parseWindowId(const std::string& text, intptr_t& window)
 
 intptr_t findHostWindow(const std::string& commandTail, const char* environmentValue)
 {
+    if (!hostWindowsExist())
+        return 0;
     std::istringstream words(commandTail);
     std::string word;
     while (words >> word) {

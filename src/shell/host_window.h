@@ -1,6 +1,7 @@
 // XScreenSaver hack mode: the window to draw into comes from "-window-id ID" on the command
 // line or from the environment variable XSCREENSAVER_WINDOW (decimal or 0x-hexadecimal).
 // Without either the saver takes the whole screen as usual; "-root" changes nothing else.
+// Where the platform has no such protocol (Windows) the words are ordinary: full screen.
 #pragma once
 
 #include <cstdint>

@@ -115,6 +115,7 @@ static void testStartProgram()
 }
 
 void testPreviewWindow(int& passedCount, int& failedCount);
+void testCommandLine(int& passedCount, int& failedCount);
 
 int main()
 {
@@ -122,6 +123,7 @@ int main()
     testCommonAppData();
     testStartProgram();
     testPreviewWindow(passed, failed);
+    testCommandLine(passed, failed);
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -14,6 +14,8 @@
 // Exit status: 0 done; 1 the file could not be written; 2 a bad argument, name or value.
 // SYLVARA_CONFIG_STOP_BEFORE_RENAME=1 in the environment stops a write after the new file is
 // complete and before the rename, with status 3, as a crash at that moment would.
+#include "config.h"
+
 #include "display/display.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
@@ -176,6 +178,8 @@ bool applyAssignment(const std::string& assignment, Settings& settings, std::str
     return false;
 }
 
+} // namespace
+
 // The file as it is now: layout 1 with its strings and ignored integer, or the defaults when
 // it is missing, of another layout or damaged (what the saver would read).
 SettingsFile readSettingsFile(const std::string& path)
@@ -225,6 +229,8 @@ int writeSettingsFile(const std::string& path, const SettingsFile& settingsFile)
     }
     return 0;
 }
+
+namespace {
 
 int writeAndReport(const std::string& path, const SettingsFile& settingsFile)
 {
@@ -322,7 +328,7 @@ int badArgument(const std::string& message)
 
 } // namespace
 
-int main(int argc, char** argv)
+int configMain(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string path = settingsFilePath();

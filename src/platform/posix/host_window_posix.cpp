@@ -30,6 +30,8 @@ static int onXError(::Display* connection, XErrorEvent* error)
     return previousHandler ? previousHandler(connection, error) : 0;
 }
 
+bool hostWindowsExist() { return true; }
+
 bool hostWindowSize(intptr_t window, int& width, int& height)
 {
     if (window <= 0)

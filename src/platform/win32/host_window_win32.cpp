@@ -2,6 +2,7 @@
 // takes the screen itself. These answer "no host window" and "no request".
 #include "platform/platform.h"
 
+bool hostWindowsExist() { return false; }
 bool hostWindowSize(intptr_t, int&, int&) { return false; }
 void watchHostWindow(intptr_t) {}
 bool hostWindowGone() { return false; }
