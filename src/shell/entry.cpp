@@ -71,10 +71,8 @@ void runSaver(intptr_t hostWindow)
     }
     watchTerminationRequest();
 
-    std::string path = settingsFilePath();
-    FILE* stream = std::fopen(path.c_str(), "rb");
     setBaseDirectory(appState.resourceManager, asString(appState.installDir));
-    appState.settings = new Settings(stream ? loadSettings(stream) : defaultSettings());
+    appState.settings = new Settings(loadSettingsFile(settingsFilePath()).settings);
     Settings& settings = *appState.settings;
     if (hostWindow) {
         appState.display = openDisplay(hostWidth, hostHeight, 32);
@@ -85,8 +83,6 @@ void runSaver(intptr_t hostWindow)
     SceneAssembly assembly;
     buildScene(assembly);
     runMainLoop();
-    if (stream)
-        std::fclose(stream);
 }
 
 int sylvaraMain(const std::string& commandTail)

@@ -32,7 +32,6 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadArgument = 2;
 constexpr int kExitStoppedBeforeRename = 3;
-constexpr size_t kLargestSettingsFile = (2u << 20) + 64; // two 1 MiB strings and the options
 
 struct FlagOption {
     const char* name;
@@ -180,16 +179,7 @@ bool applyAssignment(const std::string& assignment, Settings& settings, std::str
 // it is missing, of another layout or damaged (what the saver would read).
 SettingsFile readSettingsFile(const std::string& path)
 {
-    std::vector<unsigned char> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file) {
-        unsigned char chunk[4096];
-        size_t got;
-        while (bytes.size() < kLargestSettingsFile && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        std::fclose(file);
-    }
-    SettingsFile settingsFile = decodeSettingsFile(bytes.data(), bytes.size());
+    SettingsFile settingsFile = loadSettingsFile(path);
     settingsFile.layout = 1;
     return settingsFile;
 }

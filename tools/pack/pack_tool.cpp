@@ -5,6 +5,8 @@
 // It reads packs with the saver's own parser, so it refuses exactly what the saver refuses, but
 // says why. Exit status: 0 done, 1 a damaged or unreadable pack, an absent entry or a file that
 // cannot be read or written, 2 a command line that does not fit the usage.
+#include "platform/files.h"
+#include "resources/limits.h"
 #include "resources/pack_file.h"
 
 #include <cerrno>
@@ -50,30 +52,11 @@ struct PackDeleter {
 };
 using PackPtr = std::unique_ptr<PackFile, PackDeleter>;
 
+// An input file, if it is a regular file that fits in a pack the saver reads; a FIFO, a device
+// or a larger file is refused before anything is read.
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& problem)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > 0xFFFFFFFFu) {
-            std::fclose(file);
-            problem = "larger than the 4 GiB an entry can hold";
-            return false;
-        }
-    }
-    bool failed = std::ferror(file) != 0;
-    int error = errno;
-    std::fclose(file);
-    if (failed)
-        problem = std::strerror(error);
-    return !failed;
+    return readRegularFile(path, kLargestPackFile, bytes, &problem) == FileReadStatus::Read;
 }
 
 bool writeWholeFile(const std::string& path, const unsigned char* data, size_t size, std::string& problem)
@@ -134,6 +117,7 @@ int extractEntry(const std::string& path, const std::string& name, const std::st
 int createPack(const std::string& out, const std::vector<std::string>& specs)
 {
     std::vector<PackEntrySource> entries;
+    size_t total = 4; // the entry count
     for (const std::string& spec : specs) {
         size_t equals = spec.find('=');
         if (equals == std::string::npos)
@@ -153,6 +137,10 @@ int createPack(const std::string& out, const std::vector<std::string>& specs)
                              "pack: warning: entry \"%s\" is given twice; only the first can be read\n",
                              entry.name.c_str());
         }
+        total += 5 + entry.name.size() + entry.bytes.size();
+        if (total > kLargestPackFile)
+            return failure("the pack would be more than the " + std::to_string(kLargestPackFile) +
+                           " bytes the saver reads");
         entries.push_back(std::move(entry));
     }
     std::string problem;
