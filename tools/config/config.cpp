@@ -1,7 +1,9 @@
 // The settings program. It reads the settings file with the saver's own codec, changes
-// options from the command line or an interactive menu, and writes layout 1 back: first to
-// "<file>.new" in the same folder, pushed to the disk, then renamed over the file, so the file
-// is always either the old one or the new one whole. The two strings and the ignored integer
+// options from the command line or an interactive menu, and writes layout 1 back: first to a
+// uniquely named "<file>.new.XXXXXX" in the same folder, pushed to the disk, then renamed over
+// the file, so the file is always either the old one or the new one whole. Writers take turns
+// through a lock on "<file>.lock", held from reading the file to the rename, so two runs at
+// once both keep their changes. The two strings and the ignored integer
 // of an existing layout-1 file are carried over unchanged. Every argument is checked before
 // anything is written: a bad name or value leaves the file as it was.
 //
@@ -15,6 +17,7 @@
 // SYLVARA_CONFIG_STOP_BEFORE_RENAME=1 in the environment stops a write after the new file is
 // complete and before the rename, with status 3, as a crash at that moment would.
 #include "display/display.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
 
@@ -184,33 +187,52 @@ SettingsFile readSettingsFile(const std::string& path)
     return settingsFile;
 }
 
-// Writes the file through "<path>.new" and a rename. Returns an exit status.
+// New files are "<file>.new.XXXXXX", unique per run; the lock is "<file>.lock" beside it.
+std::string newFilePrefix(const std::string& path) { return path + ".new."; }
+std::string lockPath(const std::string& path) { return path + ".lock"; }
+
+// Takes the settings file's lock, waiting for any other writer to finish. Held from reading the
+// file to the rename, so that writers take turns and each one starts from the last one's file.
+bool takeLock(const std::string& path, FileLock& lock)
+{
+    std::string problem;
+    if (lockFile(lockPath(path), lock, &problem))
+        return true;
+    std::fprintf(stderr, "config: %s; the settings were not changed\n", problem.c_str());
+    return false;
+}
+
+// New files that writers killed before their rename left behind. Only a lock holder writes new
+// files, so while the lock is held every one of them is stale.
+void removeStaleNewFiles(const std::string& path)
+{
+    std::filesystem::path file(path);
+    const std::string stem = file.filename().string() + ".new";
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), failure)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, stem.size(), stem) == 0)
+            std::filesystem::remove(entry.path(), failure);
+    }
+}
+
+// Writes the file through a new, uniquely named file and a rename; the caller holds the lock.
+// Returns an exit status.
 int writeSettingsFile(const std::string& path, const SettingsFile& settingsFile)
 {
-    std::vector<unsigned char> bytes = encodeSettingsFile(settingsFile);
-    std::string newPath = path + ".new";
-    FILE* file = std::fopen(newPath.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "config: cannot write %s: %s\n", newPath.c_str(), std::strerror(errno));
-        return kExitWriteFailed;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = flushFileToDisk(file) && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        std::fprintf(stderr, "config: cannot write %s (disk full?); the settings were not changed\n",
-                     newPath.c_str());
-        std::remove(newPath.c_str());
+    removeStaleNewFiles(path);
+    std::string created;
+    std::string problem;
+    if (!writeUniqueFile(newFilePrefix(path), encodeSettingsFile(settingsFile), created, &problem)) {
+        std::fprintf(stderr, "config: %s (disk full?); the settings were not changed\n", problem.c_str());
         return kExitWriteFailed;
     }
     const char* stop = std::getenv("SYLVARA_CONFIG_STOP_BEFORE_RENAME");
     if (stop && std::strcmp(stop, "1") == 0)
         return kExitStoppedBeforeRename;
-    std::error_code failure;
-    std::filesystem::rename(newPath, path, failure);
-    if (failure) {
-        std::fprintf(stderr, "config: cannot replace %s: %s\n", path.c_str(), failure.message().c_str());
-        std::remove(newPath.c_str());
+    if (!replaceFile(created, path, &problem)) {
+        std::fprintf(stderr, "config: %s\n", problem.c_str());
+        std::remove(created.c_str());
         return kExitWriteFailed;
     }
     return 0;
@@ -256,10 +278,20 @@ bool readLine(FILE* in, std::string& line)
     return true;
 }
 
+// Copies into current every option that edited holds differently from before.
+void mergeChanges(const Settings& before, const Settings& edited, Settings& current)
+{
+    for (const FlagOption& flag : kFlags)
+        if (edited.*flag.field != before.*flag.field)
+            current.*flag.field = edited.*flag.field;
+    if (edited.resolutionIndex != before.resolutionIndex)
+        current.resolutionIndex = edited.resolutionIndex;
+}
+
 int runMenu(const std::string& path, FILE* in, FILE* out)
 {
-    SettingsFile settingsFile = readSettingsFile(path);
-    Settings& settings = settingsFile.settings;
+    const Settings shown = readSettingsFile(path).settings;
+    Settings settings = shown;
     const int flagCount = static_cast<int>(sizeof kFlags / sizeof kFlags[0]);
     std::string line;
     for (;;) {
@@ -269,7 +301,15 @@ int runMenu(const std::string& path, FILE* in, FILE* out)
             return 0;
         }
         if (line == "s" || line == "S") {
-            int status = writeSettingsFile(path, settingsFile);
+            // The file may have changed while the menu was open: under the lock, apply the
+            // options changed here to the file as it is now, so no other writer's change is lost.
+            FileLock lock;
+            if (!takeLock(path, lock))
+                return kExitWriteFailed;
+            SettingsFile current = readSettingsFile(path);
+            mergeChanges(shown, settings, current.settings);
+            int status = writeSettingsFile(path, current);
+            unlockFile(lock);
             if (status == 0)
                 std::fprintf(out, "Saved.\n");
             return status;
@@ -342,20 +382,37 @@ int main(int argc, char** argv)
         }
         if (command == "--menu")
             return runMenu(path, stdin, stdout);
+        FileLock lock;
+        if (!takeLock(path, lock))
+            return kExitWriteFailed;
         SettingsFile settingsFile = readSettingsFile(path);
         settingsFile.settings = defaultSettings();
-        return writeAndReport(path, settingsFile);
+        int status = writeAndReport(path, settingsFile);
+        unlockFile(lock);
+        return status;
     }
     if (command == "--set") {
         if (args.size() < 2)
             return badArgument("--set needs at least one NAME=VALUE");
+        // Every argument is checked before the lock is taken, and applied to the file as it is
+        // once the lock is held.
+        Settings scratch;
+        for (size_t i = 1; i < args.size(); ++i) {
+            std::string error;
+            if (!applyAssignment(args[i], scratch, error))
+                return badArgument(error);
+        }
+        FileLock lock;
+        if (!takeLock(path, lock))
+            return kExitWriteFailed;
         SettingsFile settingsFile = readSettingsFile(path);
         for (size_t i = 1; i < args.size(); ++i) {
             std::string error;
-            if (!applyAssignment(args[i], settingsFile.settings, error))
-                return badArgument(error);
+            applyAssignment(args[i], settingsFile.settings, error);
         }
-        return writeAndReport(path, settingsFile);
+        int status = writeAndReport(path, settingsFile);
+        unlockFile(lock);
+        return status;
     }
     return badArgument("unknown command \"" + command + "\"; try --help");
 }
