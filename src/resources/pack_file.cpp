@@ -11,6 +11,7 @@
 #include "resources/pack_file.h"
 
 #include "platform/files.h"
+#include "platform/quiet_stderr.h"
 #include "resources/byte_cursor.h"
 #include "resources/limits.h"
 
@@ -126,45 +127,61 @@ void uploadRgba(SDL_Surface* surface)
         SDL_UnlockSurface(surface);
 }
 
-// Whether a PNG or BMP header asks for more pixels than a texture can hold. The decoder would
-// allocate the whole surface from the header alone, so a few hostile bytes could ask for
-// gigabytes; other formats are left to the decoder.
-bool declaresTooManyPixels(EntryBytes bytes)
+// Whether the entry is a picture the saver decodes: a PNG or a BMP (the formats the packs use)
+// whose header asks for no more pixels than kLargestPicturePixels and no side longer than a
+// texture can be. The decoder allocates the whole surface from the header alone, so a few
+// hostile bytes could otherwise ask for gigabytes; any other format is never handed to SDL_image.
+bool isDecodablePicture(EntryBytes bytes)
 {
     uint32_t width = 0, height = 0;
     static const unsigned char kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size >= 24 && std::memcmp(bytes.data, kPngStart, sizeof kPngStart) == 0) {
-        const unsigned char* p = bytes.data + 16;  // IHDR: big-endian width and height
+        // libpng insists that IHDR comes first; its sizes are big-endian.
+        if (std::memcmp(bytes.data + 12, "IHDR", 4) != 0)
+            return false;
+        const unsigned char* p = bytes.data + 16;
         width = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
         height = uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7];
-    } else if (bytes.size >= 2 && bytes.data[0] == 'B' && bytes.data[1] == 'M') {
+    } else if (bytes.size >= 26 && bytes.data[0] == 'B' && bytes.data[1] == 'M') {
         ByteCursor cursor = makeCursor(bytes.data, bytes.size);
         uint32_t headerSize = 0;
-        int32_t w = 0, h = 0;
         skip(cursor, 14);
         readU32(cursor, headerSize);
-        if (headerSize < 40 || !readI32(cursor, w) || !readI32(cursor, h))
-            return false;  // the old 12-byte header holds 16-bit sizes: nothing to fear
-        width = w < 0 ? 0u - static_cast<uint32_t>(w) : static_cast<uint32_t>(w);
-        height = h < 0 ? 0u - static_cast<uint32_t>(h) : static_cast<uint32_t>(h);
+        if (headerSize == 12) {
+            // The old OS/2 header: 16-bit little-endian sizes.
+            width = uint32_t(bytes.data[18]) | uint32_t(bytes.data[19]) << 8;
+            height = uint32_t(bytes.data[20]) | uint32_t(bytes.data[21]) << 8;
+        } else {
+            int32_t w = 0, h = 0;
+            if (headerSize < 40 || !readI32(cursor, w) || !readI32(cursor, h))
+                return false;
+            width = w < 0 ? 0u - static_cast<uint32_t>(w) : static_cast<uint32_t>(w);
+            height = h < 0 ? 0u - static_cast<uint32_t>(h) : static_cast<uint32_t>(h);
+        }
     } else {
         return false;
     }
+    if (width == 0 || height == 0 || int64_t(width) * height > kLargestPicturePixels)
+        return false;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     const uint32_t limit = largest > 0 ? static_cast<uint32_t>(largest) : 16384u;
-    return width > limit || height > limit;
+    return width <= limit && height <= limit;
 }
 
 // Decodes the entry's picture and makes a texture of it; 0 when it is not a picture.
 GLuint makeTexture(EntryBytes bytes)
 {
-    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX) || declaresTooManyPixels(bytes))
+    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX) || !isDecodablePicture(bytes))
         return 0;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
     if (!stream)
         return 0;
+    // libpng reports damaged pictures on standard error and SDL_image gives it no handler; the
+    // outcome (texture 0) says all there is to say, so it is silenced for the decode.
+    int saved = silenceStandardError();
     SDL_Surface* decoded = IMG_Load_RW(stream, 0);
+    restoreStandardError(saved);
     SDL_FreeRW(stream);
     if (!decoded)
         return 0;

@@ -9,8 +9,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,6 +117,58 @@ TEST_F(PackTexture, PictureWiderThanATextureCanBeGivesZero)
     EXPECT_EQ(acquireEntryTexture(*pack, "bmp"), 0u);
     EXPECT_EQ(pack->textureCounts, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PackTexture, OnlyPngAndBmpWithinThePixelBudgetAreDecoded)
+{
+    // Pictures that decode well but are refused from their first bytes: more pixels than the
+    // budget (2048 x 2048), a BMP with the old 16-bit header asking for 65535 x 65535, a PNG
+    // header asking for 16000 x 16000, and formats the packs do not use (GIF, PNM).
+    Bytes oldBmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0};
+    oldBmp.resize(oldBmp.size() + 4096, 0x80);
+    Bytes hugePng = encodePngRgb(1, 1, Bytes{1, 2, 3});
+    const unsigned char size16000[] = {0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80};
+    std::copy(size16000, size16000 + 8, hugePng.begin() + 16);
+    const Bytes gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
+                       0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C,
+                       0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const std::string pnm = std::string("P6\n1 1\n255\n") + "\xFF\x00\x00";
+    PackPtr pack = packOf({
+        {"over", encodePng({2049, 2048, PngColour::Grey, Bytes(size_t(2049) * 2048, 90), {}, {}})},
+        {"budget", encodePng({2048, 2048, PngColour::Grey, Bytes(size_t(2048) * 2048, 90), {}, {}})},
+        {"oldbmp", oldBmp},
+        {"png16000", hugePng},
+        {"gif", gif},
+        {"pnm", Bytes(pnm.begin(), pnm.end())},
+    });
+    for (const char* name : {"over", "oldbmp", "png16000", "gif", "pnm"})
+        EXPECT_EQ(acquireEntryTexture(*pack, name), 0u) << name;
+    GLuint budget = acquireEntryTexture(*pack, "budget");
+    EXPECT_NE(budget, 0u);
+    releaseEntryTexture(*pack, budget);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PackTexture, DamagedPngSaysNothingOnStandardError)
+{
+    // libpng reports a bad checksum on standard error; the outcome (texture 0) is all there is.
+    Bytes damaged = encodePngRgb(3, 2, kRgbPixels);
+    damaged[29] ^= 0xFF; // IHDR's CRC
+    PackPtr pack = packOf({{"damaged", damaged}});
+    TempDir dir;
+    std::fflush(stderr);
+    int saved = dup(2);
+    int capture = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(capture, 0);
+    dup2(capture, 2);
+    close(capture);
+    GLuint texture = acquireEntryTexture(*pack, "damaged");
+    std::fprintf(stderr, "after");  // standard error works again once the decode is over
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    EXPECT_EQ(texture, 0u);
+    EXPECT_EQ(readFileText(dir.file("stderr")), "after");
 }
 
 TEST_F(PackTexture, PicturesOfEveryLayoutUploadAsTheirColours)
