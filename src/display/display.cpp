@@ -23,6 +23,12 @@ void setEmbeddedDisplay(bool embedded) { embeddedDisplay = embedded; }
 
 static void failDisplay(const char* format)
 {
+    // A host window that went away while the display was being made ends the saver as its
+    // destruction does later: quietly, with status 0.
+    if (embeddedDisplay && hostWindowGone()) {
+        SDL_Quit();
+        std::exit(0);
+    }
     std::fprintf(stderr, format, SDL_GetError());
     SDL_Quit();
     std::exit(1);

@@ -57,7 +57,7 @@ void setPreviewPixel(void* surface, int x, int y, uint32_t colour);
 bool hostWindowSize(intptr_t window, int& width, int& height);  // false when there is no such window
 void watchHostWindow(intptr_t window);  // from now on, notice the window's destruction
 bool hostWindowGone();                  // the watched window was destroyed (or can no longer be drawn to)
-void watchTerminationRequest();         // SIGTERM and SIGINT become a request instead of ending the process
+void watchTerminationRequest();         // SIGTERM, SIGINT and SIGHUP become a request; SIGPIPE is ignored
 bool terminationRequested();
 
 // Command-line tools.

@@ -63,11 +63,18 @@ void runSaver(intptr_t hostWindow)
 {
     int hostWidth = 0, hostHeight = 0;
     if (hostWindow) {
-        // A host that names a window which is already gone has nothing to show us in.
+        // A host that names a window which is already gone, or an id that cannot name one
+        // (kBadHostWindow), has nothing to show us in.
         if (!hostWindowSize(hostWindow, hostWidth, hostHeight))
             std::exit(1);
         putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
         setEmbeddedDisplay(true);
+        // Watched before SDL opens its display: SDL passes on the X errors it does not expect to
+        // the handler it found, so a host window that goes away while the display is being made
+        // counts as destroyed instead of ending the process through Xlib's default handler.
+        watchHostWindow(hostWindow);
+        if (hostWindowGone())
+            std::exit(0);
     }
     watchTerminationRequest();
 
@@ -76,7 +83,6 @@ void runSaver(intptr_t hostWindow)
     Settings& settings = *appState.settings;
     if (hostWindow) {
         appState.display = openDisplay(hostWidth, hostHeight, 32);
-        watchHostWindow(hostWindow);
     } else {
         appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));
     }

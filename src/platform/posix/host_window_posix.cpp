@@ -1,5 +1,5 @@
 // Embedding in a host window on X11. XScreenSaver owns the window and ends a hack with SIGTERM
-// or by destroying the window. Both become requests that the frame loop polls, so the scene is
+// (SIGINT and SIGHUP too) or by destroying the window. Both become requests that the frame loop polls, so the scene is
 // taken down and the display closed as on Escape. A separate X connection watches the window
 // for DestroyNotify; an X error handler keeps the errors of drawing into a window that has just
 // gone from ending the process, and counts them as the window being gone.
@@ -18,6 +18,10 @@ static void onTerminationSignal(int) { terminationSeen = 1; }
 
 static int onXError(::Display* connection, XErrorEvent* error)
 {
+    // Once the window is gone, every later error is its echo (a GC made on the gone window
+    // cannot be freed either): none of them ends the process.
+    if (windowGone)
+        return 0;
     if (error->error_code == BadWindow || error->error_code == BadDrawable ||
         error->resourceid == watchedWindow) {
         windowGone = true;
@@ -79,6 +83,10 @@ void watchTerminationRequest()
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A closed terminal asks for the same clean end; a reader that went away from a pipe is no
+    // reason to end at all (the write just fails).
+    sigaction(SIGHUP, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool terminationRequested() { return terminationSeen != 0; }
