@@ -80,6 +80,35 @@ TEST(PackTool, ListShowsNamesAsTheSystemKnowsThem)
     EXPECT_EQ(run.out, std::string("list11\t1234\nab\t11\nlist11\t11\n\t0\n"));
 }
 
+TEST(PackTool, ListEscapesWhatCouldFoolTheTerminal)
+{
+    TempDir dir;
+    struct Case {
+        std::string name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\x1B]0;owned\x07\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"}, // title change, screen clear
+        {"a\tb", "a\\x09b"},                                          // a fake column
+        {"fake\t9\nline", "fake\\x099\\x0Aline"},                     // a fake line
+        {"back\\slash", "back\\\\slash"},
+        {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},                             // C1 control in UTF-8
+        {"\x9B" "31m", "\\x9B31m"},                                      // 8-bit CSI
+        {"\xC0\xAF", "\\xC0\\xAF"},                                      // overlong '/'
+        {"\xD0\x9F\xD0\xBD \xC3\xA9", "\xD0\x9F\xD0\xBD \xC3\xA9"},             // Cyrillic and Latin-1 text stay
+        {"del\x7F", "del\\x7F"},
+    };
+    std::vector<PackEntrySource> entries;
+    std::string expected;
+    for (const Case& c : cases) {
+        entries.push_back({c.name, Bytes{1}});
+        expected += std::string(c.shown) + "\t1\n";
+    }
+    ProgramResult run = runPack({"list", writeFixturePack(dir, "p.pak", entries)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+}
+
 TEST(PackTool, ExtractWritesTheFirstEntryOfThatName)
 {
     TempDir dir;
