@@ -161,7 +161,7 @@ bool isDecodablePicture(EntryBytes bytes)
     } else {
         return false;
     }
-    if (width == 0 || height == 0 || int64_t(width) * height > kLargestPicturePixels)
+    if (width == 0 || height == 0 || uint64_t(width) * height > uint64_t(kLargestPicturePixels))
         return false;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
