@@ -79,7 +79,7 @@ void palettePass(benchmark::State& state)
     FireState* fire = warmFire(pixels);
     uint32_t palette[256];
     std::memcpy(palette, fire->palette, sizeof palette);
-    const unsigned char* heat = fire->currentHeat;
+    const unsigned char* heat = fire->currentHeat.data();
     for (auto _ : state) {
         unsigned char* out = pixels.data();
         for (int j = 0; j < kSize * kSize; ++j)

@@ -22,6 +22,8 @@
 #include "shell/main_loop.h"
 #include "shell/scene_assembly.h"
 #include "shell/settings.h"
+#include "support/e2e_support.h"
+#include "support/overlay_settings.h"
 #include "support/test_support.h"
 
 #include <SDL.h>
@@ -50,30 +52,12 @@ struct Options {
     std::string installDir;    // the installation tree with the packs and the executable
 };
 
-std::string selfPath()
-{
-    std::vector<char> buffer(4096);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
-}
-
 // build*/bench/bench_frame -> build*/sylvara
 std::string defaultInstallDir()
 {
-    std::string self = selfPath();
+    std::string self = executablePath();
     std::string dir = self.substr(0, self.rfind('/'));
     return dir.substr(0, dir.rfind('/')) + "/sylvara";
-}
-
-Settings everyOverlay()
-{
-    Settings settings = defaultSettings();
-    settings.showCalendar = true;
-    settings.showClock = true;
-    settings.analogClock = false;
-    settings.nearClock = true;
-    settings.showFrameRate = true;
-    return settings;
 }
 
 double secondsSince(Clock::time_point start)
@@ -150,8 +134,8 @@ template <typename Frame> long framesIn(double seconds, Frame frame)
 // turns in one-second slices, so that both see the same share of a machine whose load changes.
 int runChild(const Options& options)
 {
-    setBaseDirectory(appState.resourceManager, options.installDir + "/");
-    appState.settings = new Settings(everyOverlay());
+    setBaseDirectory(sceneState.resourceManager, options.installDir + "/");
+    appState.settings = new Settings(everyOverlaySettings());
     appState.display = openDisplay(0, 0, 0);
     SceneAssembly assembly;
     buildScene(assembly);
@@ -180,7 +164,7 @@ int runChild(const Options& options)
 // reads its figures; false when it failed.
 bool measureFrames(const Options& options, double& sceneFps, double& referenceFps)
 {
-    std::string command = "'" + selfPath() + "' --child frames";
+    std::string command = "'" + executablePath() + "' --child frames";
     command += " --seconds " + std::to_string(options.seconds);
     command += " --warmup " + std::to_string(options.sceneWarmup);
     command += " --install '" + options.installDir + "'";
@@ -233,15 +217,9 @@ long peakResidentKilobytes(pid_t pid)
 // Starts the real saver with every overlay on; measures exec to first frame and its peak RSS.
 bool measureStartup(const Options& options, double& startupMs, double& peakRssMb)
 {
-    TempDir temp;
-    std::string key = temp.file("registry/Software/Tavrix/Sylvara/Settings");
-    std::string config = temp.file("config");
-    makeFolders(key);
-    makeFolders(config);
-    writeFileText(key + "/Path", options.installDir + "/");
-    SettingsFile file;
-    file.settings = everyOverlay();
-    writeFileBytes(config + "/Tavrix_Sylvara_cfg", encodeSettingsFile(file));
+    SaverSandbox sandbox;
+    setInstallPath(sandbox, options.installDir);
+    writeSettings(sandbox, everyOverlaySettings());
 
     XDisplay* x = XOpenDisplay(nullptr);
     if (!x)
@@ -253,8 +231,8 @@ bool measureStartup(const Options& options, double& startupMs, double& peakRssMb
     Clock::time_point start = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("SYLVARA_REGISTRY_ROOT", temp.file("registry").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("SYLVARA_REGISTRY_ROOT", sandbox.registryRoot.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", sandbox.configHome.c_str(), 1);
         execl(saver.c_str(), saver.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -314,7 +292,7 @@ int main(int argc, char** argv)
         std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
                                    const_cast<char*>("-s"),
                                    const_cast<char*>("-screen 0 1280x800x24 -nolisten tcp")};
-        std::string self = selfPath();
+        std::string self = executablePath();
         args.push_back(const_cast<char*>(self.c_str()));
         for (int i = 1; i < argc; ++i)
             args.push_back(argv[i]);

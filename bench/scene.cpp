@@ -3,12 +3,12 @@
 // heap allocations made by steady-state frames (no node created or deleted), which must be 0.
 // Prints "METRIC node_draw_ns <value>" and "METRIC steady_frame_allocations <value>".
 #include "display/display.h"
-#include "helpers/allocation_counter.h"
 #include "resources/pack_file.h"
 #include "resources/resource_manager.h"
 #include "scene/model_writer.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
+#include "support/allocation_counter.h"
 #include "support/bmp_fixture.h"
 #include "support/test_support.h"
 
@@ -87,7 +87,7 @@ long measuredFrames = 0;
 double drawFrame()
 {
     ticks += 16;
-    appState.currentTicks = ticks;
+    sceneState.currentTicks = ticks;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     auto start = std::chrono::steady_clock::now();
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     setupProjection(display, 64, 64);
     TempDir dir;
     writeBenchPack(dir.path);
-    setBaseDirectory(appState.resourceManager, dir.path + "/");
+    setBaseDirectory(sceneState.resourceManager, dir.path + "/");
     root = buildTree();
 
     // Warm up, then count the allocations of steady frames.

@@ -18,9 +18,29 @@ endif()
 
 # XScreenSaver: the hack's description for its settings dialog, and the manual page.
 install(FILES ${CMAKE_SOURCE_DIR}/data/sylvara.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/xscreensaver/config)
-install(FILES ${CMAKE_SOURCE_DIR}/data/sylvara.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-# The registry value and the hack's link are written at install time, for the prefix given then.
+# The manual page and the changelog go in compressed the way Debian wants them: gzip -9n keeps
+# neither the name nor the time, so the same sources give the same bytes.
+set(SYLVARA_GZIP_DIR ${CMAKE_BINARY_DIR}/gzipped)
+set(SYLVARA_MAN_PAGE ${SYLVARA_GZIP_DIR}/sylvara.6.gz)
+set(SYLVARA_CHANGELOG ${SYLVARA_GZIP_DIR}/changelog.gz)
+add_custom_command(
+    OUTPUT ${SYLVARA_MAN_PAGE} ${SYLVARA_CHANGELOG}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SYLVARA_GZIP_DIR}
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\" && gzip -9n -c \"$3\" > \"$4\""
+        _ ${CMAKE_SOURCE_DIR}/data/sylvara.6 ${SYLVARA_MAN_PAGE}
+        ${CMAKE_SOURCE_DIR}/data/debian/changelog ${SYLVARA_CHANGELOG}
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/sylvara.6 ${CMAKE_SOURCE_DIR}/data/debian/changelog
+    COMMENT "Compressing the manual page and the changelog"
+    VERBATIM)
+add_custom_target(sylvara_docs ALL DEPENDS ${SYLVARA_MAN_PAGE} ${SYLVARA_CHANGELOG})
+install(FILES ${SYLVARA_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${SYLVARA_CHANGELOG} ${CMAKE_SOURCE_DIR}/data/debian/copyright
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sylvara)
+
+# The registry value and the links are written at install time, for the prefix given then: the
+# XScreenSaver hack, and "sylvara" among the games on the PATH. Started through either link the
+# saver still finds P/etc/sylvara/registry, as it locates itself by its real file.
 install(CODE "
     set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
     if(prefix STREQUAL \"/usr\")
@@ -35,22 +55,33 @@ install(CODE "
     set(hackDir \"\$ENV{DESTDIR}\${prefix}/libexec/xscreensaver\")
     file(MAKE_DIRECTORY \"\${hackDir}\")
     file(CREATE_LINK \"../../${SYLVARA_INSTALL_DIR}/Sylvara\" \"\${hackDir}/sylvara\" SYMBOLIC)
+    set(gamesDir \"\$ENV{DESTDIR}\${prefix}/games\")
+    file(MAKE_DIRECTORY \"\${gamesDir}\")
+    file(CREATE_LINK \"../${SYLVARA_INSTALL_DIR}/Sylvara\" \"\${gamesDir}/sylvara\" SYMBOLIC)
 ")
 
+# The Debian package: binaries stripped, dependencies computed from them by dpkg-shlibdeps, and
+# "Path" a conffile, so that a local change survives upgrades and a purge removes it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sylvara)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Sylvara developers <sylvara@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D screensaver: autumn leaves falling before a painted landscape")
-set(CPACK_PACKAGE_DESCRIPTION "Sylvara fills the screen with an OpenGL scene: autumn leaves fall slowly, spinning and
-swaying, in front of a background picture chosen at random, with an optional analog or digital clock, a month
-calendar and a frame-rate read-out. It runs as an XScreenSaver hack.")
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_PACKAGE_CONTACT "Sylvara Developers <developers@sylvara.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Sylvara Developers <developers@sylvara.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D screensaver of autumn leaves falling before a painted landscape")
+set(CPACK_PACKAGE_DESCRIPTION "Sylvara fills the screen with an OpenGL scene: autumn leaves fall
+slowly, spinning and swaying, in front of a background picture chosen at
+random, with an optional analog or digital clock, a month calendar and a
+frame-rate read-out. It runs on its own or as an XScreenSaver hack.")
+# /usr/games/sylvara puts the package among the games (its manual page is in section 6 too).
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl1.2debian (>= 1.2.15), libsdl-image1.2 (>= 1.2.12), libgl1, libglu1-mesa | libglu1, libx11-6")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
-set(CPACK_DEBIAN_FILE_NAME "sylvara_${PROJECT_VERSION}_amd64.deb")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/data/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
 include(CPack)

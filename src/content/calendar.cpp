@@ -1,15 +1,16 @@
 // The month calendar. buildCalendar runs once and puts a background and a page holder under
 // the calendar node. The holder's endless animation compares the day of the month with
-// appState.lastCalendarDay every frame and, when it changed (or in the first frame), builds a
+// contentState.lastCalendarDay every frame and, when it changed (or in the first frame), builds a
 // whole new page: weekday header, month title, 42 cells and the highlight behind today. Each
 // page carries the day it was built for and kills itself once the day differs, so at midnight
 // the new page appears and the old one goes in the same frame.
 #include "content/calendar.h"
 #include "content/endless_state.h"
 
+#include "content/content_state.h"
 #include "content/local_time.h"
 #include "scene/scene_node.h"
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <string>
 
@@ -99,8 +100,8 @@ void fillGridMondayFirst(int32_t grid[42], int& today, int& month)
 
 void buildCalendar(int)
 {
-    SceneNode& calendar = *appState.currentNode;
-    int32_t variant = appState.currentAnimation->axis;
+    SceneNode& calendar = *sceneState.currentNode;
+    int32_t variant = sceneState.currentAnimation->axis;
 
     addChild(calendar, newModelNode(variant == 0 ? "fon_rus" : "fon", -16.0, -12.0));
 
@@ -111,12 +112,12 @@ void buildCalendar(int)
 
 void updateCalendarPage(int)
 {
-    int32_t variant = appState.currentAnimation->axis;
-    SceneNode& holder = *appState.currentNode;
+    int32_t variant = sceneState.currentAnimation->axis;
+    SceneNode& holder = *sceneState.currentNode;
     std::tm time = readLocalTime();
-    if (time.tm_mday == appState.lastCalendarDay)
+    if (time.tm_mday == contentState.lastCalendarDay)
         return;
-    appState.lastCalendarDay = time.tm_mday;
+    contentState.lastCalendarDay = time.tm_mday;
 
     SceneNode* page = new SceneNode;
     startEndless(*page, expireCalendarPage, time.tm_mday);
@@ -147,6 +148,6 @@ void updateCalendarPage(int)
 void expireCalendarPage(int)
 {
     std::tm time = readLocalTime();
-    if (time.tm_mday != appState.currentAnimation->axis)
-        kill(*appState.currentNode);
+    if (time.tm_mday != sceneState.currentAnimation->axis)
+        kill(*sceneState.currentNode);
 }

@@ -1,15 +1,16 @@
 // The clock. The builders run once, in the clock node's first frame, and put the face's parts
 // under it; every part then keeps itself current from the local time it reads each frame.
 // A hand sets its animator's rotation from the time. A digital slot remembers in
-// appState.lastShown the value of the field it watches; when the field changes it builds a
+// contentState.lastShown the value of the field it watches; when the field changes it builds a
 // new digit node tagged with that value, and the old digit, drawn after the slot's animations
 // have run, sees that the time no longer matches its tag and kills itself in the same frame.
 #include "content/clock.h"
 #include "content/endless_state.h"
 
+#include "content/content_state.h"
 #include "content/local_time.h"
 #include "scene/scene_node.h"
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <string>
 
@@ -100,7 +101,7 @@ std::string slotEntry(int32_t kind, int32_t v)
 
 void buildAnalogClock(int)
 {
-    SceneNode& clock = *appState.currentNode;
+    SceneNode& clock = *sceneState.currentNode;
     translateBy(clock.transform, -9.3, 9.0, 0.0);
 
     SceneNode* dial = new SceneNode;
@@ -111,7 +112,7 @@ void buildAnalogClock(int)
     const struct {
         const char* entry;
         int32_t axis;
-    } hands[] = {{"sec", 1}, {"min", 2}, {"chas", 3}};
+    } hands[] = {{"sec", kHandSecond}, {"min", kHandMinute}, {"chas", kHandHour}};
     for (const auto& hand : hands) {
         SceneNode* node = new SceneNode;
         loadModel(*node, kClockPack, hand.entry);
@@ -123,17 +124,17 @@ void buildAnalogClock(int)
 
 void turnClockHand(int)
 {
-    Animation& animation = *appState.currentAnimation;
+    Animation& animation = *sceneState.currentAnimation;
     std::tm time = readLocalTime();
     double angle = 0.0;
     switch (animation.axis) {
-    case 1:
+    case kHandSecond:
         angle = -6.0 * time.tm_sec;
         break;
-    case 2:
+    case kHandMinute:
         angle = -6.0 * time.tm_min;
         break;
-    case 3:
+    case kHandHour:
         angle = -30.0 * time.tm_hour - time.tm_min / 2;
         break;
     default:
@@ -147,8 +148,8 @@ void turnClockHand(int)
 
 void buildDigitalClock(int)
 {
-    SceneNode& clock = *appState.currentNode;
-    bool twelveHour = appState.currentAnimation->axis == 0;
+    SceneNode& clock = *sceneState.currentNode;
+    bool twelveHour = sceneState.currentAnimation->axis == kTwelveHourFace;
     translateBy(clock.transform, -10.0, 1.0, 0.0);
 
     SceneNode* backing = new SceneNode;
@@ -175,17 +176,17 @@ void buildDigitalClock(int)
 
 void updateDigitSlot(int)
 {
-    int32_t kind = appState.currentAnimation->axis;
+    int32_t kind = sceneState.currentAnimation->axis;
     std::tm time = readLocalTime();
     if (kind <= 0 || kind > kSlotAmPm)
         return;
     int32_t value = watchedFieldOf(kind, time);
-    int32_t& shown = appState.lastShown[shownEntryOf(kind)];
+    int32_t& shown = contentState.lastShown[shownEntryOf(kind)];
     if (value == shown)
         return;
     shown = value;
 
-    SceneNode& slot = *appState.currentNode;
+    SceneNode& slot = *sceneState.currentNode;
     SceneNode* digit = new SceneNode;
     std::string entry = slotEntry(kind, value);
     if (!entry.empty())
@@ -193,7 +194,9 @@ void updateDigitSlot(int)
     addState(digit->script);
     AnimationDesc expiry;
     initDesc(expiry, 1, true, 0);
-    setAxisParamMotion(expiry, expireDigit, kind <= kSlotColon ? kind : 1, value, 0.0, 0.0, 0.0);
+    // The 12-hour kinds all watch the hour; the expiry knows them by a 24-hour hour kind.
+    int32_t expiryKind = kind <= kSlotColon ? kind : kSlotHourTens24;
+    setAxisParamMotion(expiry, expireDigit, expiryKind, value, 0.0, 0.0, 0.0);
     addAnimation(digit->script, expiry);
     enterState(digit->script, 0);
     addChild(slot, digit);
@@ -201,24 +204,24 @@ void updateDigitSlot(int)
 
 void expireDigit(int)
 {
-    const Animation& animation = *appState.currentAnimation;
+    const Animation& animation = *sceneState.currentAnimation;
     std::tm time = readLocalTime();
     int32_t now = 0;
     switch (animation.axis) {
-    case 1:
-    case 2:
+    case kSlotHourTens24:
+    case kSlotHourUnits24:
         now = time.tm_hour;
         break;
-    case 3:
-    case 4:
+    case kSlotMinuteTens:
+    case kSlotMinuteUnits:
         now = time.tm_min;
         break;
-    case 5:
+    case kSlotColon:
         now = time.tm_sec;
         break;
     default:
         return;
     }
     if (now != animation.tag)
-        kill(*appState.currentNode);
+        kill(*sceneState.currentNode);
 }

@@ -15,7 +15,20 @@ enum SlotKind {
     kSlotAmPm = 8,
 };
 
-// Indexes of appState.lastShown.
+// Axis values of the analog hands (which hand turns).
+enum HandKind {
+    kHandSecond = 1,
+    kHandMinute = 2,
+    kHandHour = 3,
+};
+
+// Axis values of the digital clock's builder; any value but kTwelveHourFace builds the 24-hour face.
+enum ClockFace {
+    kTwelveHourFace = 0,
+    kTwentyFourHourFace = 1,
+};
+
+// Indexes of contentState.lastShown.
 enum LastShownEntry {
     kShownHourTens = 0,
     kShownHourUnits = 1,
@@ -26,7 +39,9 @@ enum LastShownEntry {
 };
 
 void buildAnalogClock(int value);   // once: dial and three hands under currentNode
-void turnClockHand(int value);      // axis 1 second, 2 minute, 3 hour
-void buildDigitalClock(int value);  // once: axis 0 12-hour, otherwise 24-hour
+void turnClockHand(int value);      // axis = HandKind
+void buildDigitalClock(int value);  // once: axis = ClockFace
 void updateDigitSlot(int value);    // axis = SlotKind
-void expireDigit(int value);        // axis 1-2 hour, 3-4 minute, 5 second; tag = value shown
+// axis = the 24-hour SlotKind of the watched field (hour tens or units, minute tens or units,
+// colon for the seconds); tag = the value shown.
+void expireDigit(int value);

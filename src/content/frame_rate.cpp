@@ -1,12 +1,13 @@
-// The frame-rate read-out. Its endless animation counts every frame in appState.frameCount
+// The frame-rate read-out. Its endless animation counts every frame in contentState.frameCount
 // and, whenever its elapsed time is above zero, takes 5000 ms off it and puts up the mean
 // rate of the window (frames / 5) as up to three digit nodes without leading zeros. Each
 // digit removes itself after 5000 ms, about when the next set appears. A rate above what
 // three digits hold reads 999 rather than wrapping round to a small number.
 #include "content/frame_rate.h"
 
+#include "content/content_state.h"
 #include "scene/scene_node.h"
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <string>
 
@@ -36,14 +37,14 @@ void addDigit(SceneNode& readout, double x, int32_t digit)
 
 void updateFrameRate(int)
 {
-    ++appState.frameCount;
-    Animation& animation = *appState.currentAnimation;
+    ++contentState.frameCount;
+    Animation& animation = *sceneState.currentAnimation;
     if (!(animation.elapsed > 0.0))
         return;
     animation.elapsed -= kWindow;
 
-    SceneNode& readout = *appState.currentNode;
-    int32_t rate = appState.frameCount / kWindowSeconds;
+    SceneNode& readout = *sceneState.currentNode;
+    int32_t rate = contentState.frameCount / kWindowSeconds;
     if (rate > kHighestRate)
         rate = kHighestRate;
     addDigit(readout, 3.3, rate % 10);
@@ -51,5 +52,5 @@ void updateFrameRate(int)
         addDigit(readout, 1.9, (rate / 10) % 10);
     if (rate >= 100)
         addDigit(readout, 0.5, (rate / 100) % 10);
-    appState.frameCount = 0;
+    contentState.frameCount = 0;
 }

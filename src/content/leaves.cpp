@@ -6,9 +6,10 @@
 // spins, rocking, sway, removal) are drawn from rand() once, in a fixed order, when it is made.
 #include "content/leaves.h"
 
+#include "content/content_state.h"
 #include "content/name_list.h"
 #include "scene/scene_node.h"
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <cstdlib>
 
@@ -61,24 +62,24 @@ void addSway(SceneNode& leaf, int32_t axis)
 
 void spawnLeaf(int)
 {
-    Animation& spawner = *appState.currentAnimation;
+    Animation& spawner = *sceneState.currentAnimation;
     if (!(spawner.elapsed > 0.0))
         return;
     spawner.elapsed -= 500 + std::rand() % 100;
 
     SceneNode* leaf = new SceneNode;
-    loadModel(*leaf, kLeafPack, pickName(appState.leafNames));
+    loadModel(*leaf, kLeafPack, pickName(contentState.leafNames));
 
-    if (appState.leafCycleLeft == 0) {
+    if (contentState.leafCycleLeft == 0) {
         for (int i = 0; i < kCycleLength; ++i)
-            add(appState.leafBagY, i);
+            add(contentState.leafBagY, i);
         for (int i = 0; i < kCycleLength; ++i)
-            add(appState.leafBagZ, i);
-        appState.leafCycleLeft = kCycleLength;
+            add(contentState.leafBagZ, i);
+        contentState.leafCycleLeft = kCycleLength;
     }
-    --appState.leafCycleLeft;
-    double z = kGridStep * draw(appState.leafBagZ) + kGridOffset;
-    double y = kGridStep * draw(appState.leafBagY) + kGridOffset;
+    --contentState.leafCycleLeft;
+    double z = kGridStep * draw(contentState.leafBagZ) + kGridOffset;
+    double y = kGridStep * draw(contentState.leafBagY) + kGridOffset;
     setPosition(*leaf, 0.0, y, z);
     setRotation(*leaf, -90.0, 0.0, 0.0);
     setScale(*leaf, kLeafScale, kLeafScale, kLeafScale);
@@ -99,5 +100,5 @@ void spawnLeaf(int)
     addSway(*leaf, 2);
     enterState(leaf->script, 0);
 
-    addChild(*appState.currentNode, leaf);
+    addChild(*sceneState.currentNode, leaf);
 }

@@ -17,15 +17,11 @@ const ResolutionRow ResolutionTable[kResolutionCount] = {
     {1280, 800, 32}, {1280, 960, 32},  {1280, 1024, 32}, {1400, 1050, 32}, {1600, 1200, 32},
 };
 
-static bool embeddedDisplay = false;
-
-void setEmbeddedDisplay(bool embedded) { embeddedDisplay = embedded; }
-
 static void failDisplay(const char* format)
 {
-    // A host window that went away while the display was being made ends the saver as its
-    // destruction does later: quietly, with status 0.
-    if (embeddedDisplay && hostWindowGone()) {
+    // A watched host window that went away while the display was being made ends the saver as
+    // its destruction does later: quietly, with status 0.
+    if (hostWindowGone()) {
         SDL_Quit();
         std::exit(0);
     }
@@ -76,11 +72,11 @@ void setupProjection(Display& display, int width, int height)
                  &display.cornerPoint[1], &display.cornerPoint[2]);
 }
 
-static void setVideoMode(Display& display)
+static void setVideoMode(Display& display, DisplayTarget target)
 {
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     Uint32 flags = SDL_OPENGL | SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT;
-    if (embeddedDisplay)
+    if (target == DisplayTarget::Window)
         flags &= ~static_cast<Uint32>(SDL_FULLSCREEN);
     if (info && info->blit_hw)
         flags |= SDL_HWACCEL;
@@ -93,6 +89,9 @@ static void setVideoMode(Display& display)
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
     SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
+    // Swaps held to the display's refresh, where the driver offers it; the main loop's frame
+    // limit covers the drivers that do not.
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
 
     if (SDL_SetVideoMode(display.width, display.height, 32, flags)) {
         glEnable(GL_MULTISAMPLE);
@@ -107,12 +106,19 @@ static void setVideoMode(Display& display)
     setupProjection(display, display.width, display.height);
 }
 
-Display* openDisplay(int width, int height, int bits)
+Display* openDisplay(int width, int height, int bits, DisplayTarget target)
 {
     // A driver the user chose through SDL_VIDEODRIVER is kept.
     const char* driver = openGlVideoDriver();
     if (*driver && !std::getenv("SDL_VIDEODRIVER"))
         putEnvironment(std::string("SDL_VIDEODRIVER=") + driver);
+    // For SDL 1.2 as sdl12-compat provides it (SDL 1.2's interface on SDL 2), classic SDL 1.2
+    // ignores both: GL may draw into a host's window only when that is asked for, and a mode
+    // smaller than the screen is shown as it is instead of scaled into an offset, clipped square.
+    if (!std::getenv("SDL_VIDEO_FOREIGN_WINDOW_OPENGL"))
+        putEnvironment("SDL_VIDEO_FOREIGN_WINDOW_OPENGL=1");
+    if (!std::getenv("SDL12COMPAT_OPENGL_SCALING"))
+        putEnvironment("SDL12COMPAT_OPENGL_SCALING=0");
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         failDisplay("Video initialization failed: %s\n");
     Display* display = new Display;
@@ -126,9 +132,18 @@ Display* openDisplay(int width, int height, int bits)
         display->height = height;
         display->bits = bits;
     }
-    setVideoMode(*display);
+    guardHostWindowStart(true);
+    setVideoMode(*display, target);
+    guardHostWindowStart(false);
     SDL_ShowCursor(SDL_DISABLE);
     return display;
+}
+
+void resizeDisplay(Display& display, int width, int height)
+{
+    display.width = width;
+    display.height = height;
+    setupProjection(display, width, height);
 }
 
 void closeDisplay(Display*)

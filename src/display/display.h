@@ -20,15 +20,18 @@ struct Display {
     int bits = 0;                            // recorded only; the mode is always asked at 32 bits
 };
 
+// Where the picture goes: the whole screen, or a window of the size asked, which is the
+// existing window SDL_WINDOWID names (a screensaver host's) when that is set.
+enum class DisplayTarget { FullScreen, Window };
+
 // Opens the video mode (0, 0, 0 = the desktop's), sets the fixed GL state and the projection
 // and hides the cursor. On failure prints "Video initialization failed: %s\n" or
 // "Video mode set failed: %s\n" to standard error and ends the process with status 1.
-Display* openDisplay(int width, int height, int bits);
+Display* openDisplay(int width, int height, int bits, DisplayTarget target = DisplayTarget::FullScreen);
 void closeDisplay(Display* display);  // SDL_Quit; the caller deletes the record
-
-// Draw into the existing window that SDL_WINDOWID names, at the size asked, instead of taking
-// the whole screen.
-void setEmbeddedDisplay(bool embedded);
+// The window now measures width x height pixels (a host window that was resized): the viewport,
+// the projection and the corner point follow, so viewEdgeX/viewEdgeY answer for the new shape.
+void resizeDisplay(Display& display, int width, int height);
 
 // x and y where the ray through the viewport's bottom-left corner crosses depth z (scene units,
 // z < 0 in front of the eye gives the left and bottom edges).

@@ -163,11 +163,12 @@ DynamicTexture* createDynamicTexture(TextureGenerator generator, UserDataRelease
     texture->height = height;
     texture->byteSize = width * height * 4;
     // Cleared, so the first upload shows transparent black rather than stale memory.
-    texture->pixels = new unsigned char[static_cast<size_t>(texture->byteSize)]();
+    texture->pixels.assign(static_cast<size_t>(texture->byteSize), 0);
 
     glGenTextures(1, &texture->glTexture);
     glBindTexture(GL_TEXTURE_2D, texture->glTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->pixels.data());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -176,16 +177,16 @@ DynamicTexture* createDynamicTexture(TextureGenerator generator, UserDataRelease
 
 void updateDynamicTexture(DynamicTexture& texture, int32_t ticks)
 {
-    texture.generator(ticks, texture.width, texture.height, texture.pixels, texture.userData);
+    texture.generator(ticks, texture.width, texture.height, texture.pixels.data(), texture.userData);
     glBindTexture(GL_TEXTURE_2D, texture.glTexture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                    texture.pixels);
+                    texture.pixels.data());
 }
 
 void destroyDynamicTexture(DynamicTexture& texture)
 {
-    delete[] texture.pixels;
-    texture.pixels = nullptr;
+    // Swapped with an empty vector: clear() alone would keep the memory.
+    std::vector<unsigned char>().swap(texture.pixels);
     if (texture.releaseUserData)
         texture.releaseUserData(texture.userData);
     texture.userData = nullptr;

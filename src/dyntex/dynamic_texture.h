@@ -21,7 +21,7 @@ struct DynamicTexture {
     int32_t width = 0;
     int32_t height = 0;
     GLuint glTexture = 0;
-    unsigned char* pixels = nullptr;         // owned: width * height * 4 bytes
+    std::vector<unsigned char> pixels;       // width * height * 4 bytes; empty once destroyed
     int32_t byteSize = 0;
 };
 

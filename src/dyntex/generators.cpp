@@ -119,8 +119,8 @@ void initFireState(FireState& state, int32_t width, int32_t height)
     state.stride = width;
     state.rows = height + 3;
     const size_t cells = static_cast<size_t>(state.stride) * static_cast<size_t>(state.rows);
-    state.currentHeat = new unsigned char[cells]();
-    state.nextHeat = new unsigned char[cells]();
+    state.currentHeat.assign(cells, 0);
+    state.nextHeat.assign(cells, 0);
 
     fillPaletteRamp(state, 0, 64, 0, 0, 0, 0, 255, 51, 36, 140);
     fillPaletteRamp(state, 64, 96, 255, 51, 36, 140, 255, 189, 51, 255);
@@ -134,16 +134,14 @@ void releaseFireState(void* userData)
     FireState* state = static_cast<FireState*>(userData);
     if (!state)
         return;
-    delete[] state->currentHeat;
-    delete[] state->nextHeat;
     delete state;
 }
 
 void fireGenerator(int32_t, int32_t width, int32_t height, unsigned char* pixels, void* userData)
 {
     FireState& state = *static_cast<FireState*>(userData);
-    unsigned char* a = state.currentHeat;
-    unsigned char* b = state.nextHeat;
+    unsigned char* a = state.currentHeat.data();
+    unsigned char* b = state.nextHeat.data();
     const size_t w = static_cast<size_t>(width);
 
     // Plant heat in the hidden rows, then one spark in the lower half of the picture.
@@ -184,5 +182,5 @@ void fireGenerator(int32_t, int32_t width, int32_t height, unsigned char* pixels
             std::memcpy(out + x * 4, &palette[next[x]], 4);
     }
 
-    std::swap(state.currentHeat, state.nextHeat);
+    state.currentHeat.swap(state.nextHeat);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct PlasmaColour {
     unsigned char red = 0, green = 0, blue = 0;
@@ -11,8 +12,8 @@ struct PlasmaColour {
 
 struct FireState {
     unsigned char palette[256][4] = {};      // RGBA by heat
-    unsigned char* currentHeat = nullptr;    // owned: stride * rows
-    unsigned char* nextHeat = nullptr;       // owned: stride * rows
+    std::vector<unsigned char> currentHeat;  // stride * rows
+    std::vector<unsigned char> nextHeat;     // stride * rows
     int32_t stride = 0;                      // texture width
     int32_t rows = 0;                        // texture height + 3 (three hidden planting rows)
 };

@@ -18,6 +18,8 @@ constexpr uint32_t kRegistryString = 1;  // REG_SZ
 // Returns false (data untouched) when the key or the value is missing.
 bool readMachineRegistryValue(const std::string& subKey, const std::string& valueName,
                               std::vector<unsigned char>& data, uint32_t& type);
+// Where that value is kept, for messages: its file on POSIX, the key and value name on Windows.
+std::string machineRegistryValueLocation(const std::string& subKey, const std::string& valueName);
 
 // The application-data folder shared by all users, created if missing; no trailing separator.
 // Empty when it cannot be found or made.
@@ -35,6 +37,8 @@ char pathSeparator();          // '\\' on Windows, '/' on POSIX
 const char* executableSuffix(); // ".exe" on Windows, "" on POSIX
 // The SDL video driver that carries OpenGL on this platform ("x11" on POSIX); "" lets SDL choose.
 const char* openGlVideoDriver();
+// The refresh rate of the display the saver draws on, in Hz (rounded); 0 when it cannot be told.
+int displayRefreshRate();
 
 // The preview pane. The host window is named by the integer handle given after "/p": an HWND
 // on Windows, an X11 window id on POSIX (the display is $DISPLAY).
@@ -57,9 +61,15 @@ void setPreviewPixel(void* surface, int x, int y, uint32_t colour);
 bool hostWindowSize(intptr_t window, int& width, int& height);  // false when there is no such window
 void watchHostWindow(intptr_t window);  // from now on, notice the window's destruction
 bool hostWindowGone();                  // the watched window was destroyed (or can no longer be drawn to)
+// While on, a crash with the watched window gone ends the process with status 0: SDL 2 (under
+// sdl12-compat) reads the attributes of a foreign window without checking that it still exists.
+void guardHostWindowStart(bool on);
+// The watched window's new size in pixels, once after each change; false while it keeps its size.
+bool hostWindowResized(int& width, int& height);
 void watchTerminationRequest();         // SIGTERM, SIGINT and SIGHUP become a request; SIGPIPE is ignored
 bool terminationRequested();
 
 // Command-line tools.
 bool standardStreamsAreTerminal();   // standard input and output are both interactive terminals
+bool standardInputIsTerminal();      // standard input is an interactive terminal
 bool flushFileToDisk(FILE* file);    // written data reached the disk; false on a write error

@@ -4,7 +4,7 @@
 // concatenation; a base directory starting with '0' means none (the name is used as is).
 #pragma once
 
-#include "resources/pack_file.h"
+#include "resources/pack_texture.h"
 
 #include <string>
 #include <vector>

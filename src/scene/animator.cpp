@@ -6,7 +6,7 @@
 // index with its length re-read, so animations started by a callback are ticked in the same loop.
 #include "scene/animator.h"
 
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -96,7 +96,7 @@ void setAxisParamMotion(AnimationDesc& desc, AnimationCallback callback, int32_t
     desc.tag = tag;
 }
 
-Animator::Animator() : currentTick(appState.currentTicks) {}
+Animator::Animator() : currentTick(sceneState.currentTicks) {}
 
 void startAnimation(Animator& animator, const AnimationDesc& desc)
 {
@@ -119,7 +119,7 @@ static uint32_t scaledDelta(uint32_t ticks, double timeScale)
 void tickAnimator(Animator& animator)
 {
     animator.previousTick = animator.currentTick;
-    animator.currentTick = appState.currentTicks;
+    animator.currentTick = sceneState.currentTicks;
     resetTransform(animator.transform);
     // Unsigned subtraction survives the 49-day wrap of the tick counter.
     uint32_t dt = scaledDelta(animator.currentTick - animator.previousTick, animator.timeScale);
@@ -142,7 +142,7 @@ void tickAnimation(Animation& animation, uint32_t dt)
     if (!animation.endless && !(animation.duration > animation.lifetime))
         animation.finished = true;
     animation.elapsed += dt;
-    appState.currentAnimation = &animation;
+    sceneState.currentAnimation = &animation;
     if (animation.callback)
         animation.callback(animation.value);
 }
@@ -171,7 +171,7 @@ void finishById(Animator& animator, int32_t id)
 // The amount goes into the component named by axis; any other axis does nothing.
 static void addAlongAxis(double amount, bool rotate)
 {
-    Animation* animation = appState.currentAnimation;
+    Animation* animation = sceneState.currentAnimation;
     if (!animation || !animation->target || animation->axis < 0 || animation->axis > 2)
         return;
     double v[3] = {0.0, 0.0, 0.0};
@@ -189,24 +189,24 @@ static double sineAmount(const Animation& a)
 
 void sineTranslate(int)
 {
-    if (Animation* a = appState.currentAnimation)
+    if (Animation* a = sceneState.currentAnimation)
         addAlongAxis(sineAmount(*a), false);
 }
 
 void linearTranslate(int)
 {
-    if (Animation* a = appState.currentAnimation)
+    if (Animation* a = sceneState.currentAnimation)
         addAlongAxis(a->elapsed * a->p1 / 1000.0, false);
 }
 
 void sineRotate(int)
 {
-    if (Animation* a = appState.currentAnimation)
+    if (Animation* a = sceneState.currentAnimation)
         addAlongAxis(sineAmount(*a), true);
 }
 
 void linearRotate(int)
 {
-    if (Animation* a = appState.currentAnimation)
+    if (Animation* a = sceneState.currentAnimation)
         addAlongAxis(a->elapsed * a->p1 / 1000.0 + a->p2, true);
 }

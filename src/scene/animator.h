@@ -21,7 +21,7 @@ void applyTransform(const Transform& t);          // translate, then rotate x, y
 void applyScale(const Transform& t);
 inline bool isScaled(const Transform& t) { return t.scaled; }
 
-using AnimationCallback = void (*)(int value);    // finds its animation and node through appState
+using AnimationCallback = void (*)(int value);    // finds its animation and node through sceneState
 
 // One record serves as the descriptor and, once copied into an animator, as the animation.
 struct AnimationDesc {
@@ -55,7 +55,7 @@ struct Animator {
     double timeScale = 1.0;
     Transform transform;
     std::vector<Animation> animations; // in start order
-    Animator();                        // currentTick = appState.currentTicks
+    Animator();                        // currentTick = sceneState.currentTicks
 };
 
 void startAnimation(Animator& animator, const AnimationDesc& desc);

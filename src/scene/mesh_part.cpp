@@ -7,7 +7,8 @@
 // geometry with depth writes off.
 #include "scene/mesh_part.h"
 
-#include "shell/app_state.h"
+#include "resources/byte_cursor.h"
+#include "scene/scene_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,11 +98,11 @@ void acquirePartTexture(MeshPart& part, const std::string& packName)
     if (isDynamicName(name)) {
         part.textureSource = name;
         part.dynamicTexture = true;
-        part.texture = acquireDynamicTexture(appState.dynamicTextures, part.textureSource);
+        part.texture = acquireDynamicTexture(sceneState.dynamicTextures, part.textureSource);
     } else {
         part.textureSource = packName;
         part.dynamicTexture = false;
-        part.texture = getTexture(appState.resourceManager, packName, name);
+        part.texture = getTexture(sceneState.resourceManager, packName, name);
     }
 }
 
@@ -122,9 +123,9 @@ void drawArrays(const MeshPart& part, const Material& m)
 // The lights the transparent pass may re-enable: GL_LIGHT1 onwards, as many as the driver has.
 int recordableLights()
 {
-    GLint maxLights = 8;
+    GLint maxLights = kLightCount;
     glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
-    return std::min(8, std::max(0, static_cast<int>(maxLights) - 1));
+    return std::min(kLightCount, std::max(0, static_cast<int>(maxLights) - 1));
 }
 
 void setCapability(GLenum capability, bool enabled)
@@ -169,7 +170,7 @@ void drawDeferredPart(const MeshPart& part)
 std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName)
 {
     std::vector<MeshPart*> parts;
-    EntryBytes entry = getEntryBytes(appState.resourceManager, packName, entryName);
+    EntryBytes entry = getEntryBytes(sceneState.resourceManager, packName, entryName);
     if (!entry.data)
         return parts;
 
@@ -197,16 +198,6 @@ std::vector<MeshPart*> readModel(const std::string& packName, const std::string&
     return parts;
 }
 
-bool parseMeshPart(MeshPart& part, ByteCursor& cursor, const std::string& packName)
-{
-    if (!parsePartLayout(part, cursor)) {
-        cursor.failed = true;
-        return false;
-    }
-    acquirePartTexture(part, packName);
-    return true;
-}
-
 void destroyMeshPart(MeshPart* part)
 {
     if (!part)
@@ -214,12 +205,12 @@ void destroyMeshPart(MeshPart* part)
     // Only a part whose layout was read holds a texture reference.
     if (part->textureName) {
         if (part->dynamicTexture)
-            releaseDynamicTexture(appState.dynamicTextures, part->textureSource);
+            releaseDynamicTexture(sceneState.dynamicTextures, part->textureSource);
         else
-            releaseTexture(appState.resourceManager, part->textureSource, part->texture);
+            releaseTexture(sceneState.resourceManager, part->textureSource, part->texture);
     }
     // A part never outlives the frame it was queued in, but drop it from the queue to be sure.
-    std::vector<MeshPart*>& queue = appState.transparentQueue;
+    std::vector<MeshPart*>& queue = sceneState.transparentQueue;
     queue.erase(std::remove(queue.begin(), queue.end(), part), queue.end());
     delete part;
 }
@@ -234,10 +225,10 @@ void drawMeshPart(MeshPart& part)
         part.savedLighting = glIsEnabled(GL_LIGHTING);
         if (part.savedLighting) {
             int lights = recordableLights();
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < kLightCount; ++i)
                 part.savedLights[i] = i < lights && glIsEnabled(static_cast<GLenum>(GL_LIGHT1 + i));
         }
-        appState.transparentQueue.push_back(&part);
+        sceneState.transparentQueue.push_back(&part);
         return;
     }
     if (m.alphaTest)
@@ -250,8 +241,8 @@ void drawMeshPart(MeshPart& part)
 void drawTransparent()
 {
     glDepthMask(GL_FALSE);
-    for (MeshPart* part : appState.transparentQueue)
+    for (MeshPart* part : sceneState.transparentQueue)
         drawDeferredPart(*part);
     glDepthMask(GL_TRUE);
-    appState.transparentQueue.clear();
+    sceneState.transparentQueue.clear();
 }

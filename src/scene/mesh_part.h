@@ -4,12 +4,13 @@
 // of the render state and drawn at the end of the frame with depth writes off.
 #pragma once
 
-#include "resources/byte_cursor.h"
-
 #include <GL/gl.h>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// How many lights, GL_LIGHT1 onwards, a queued transparent part records and switches back on.
+constexpr int kLightCount = 8;
 
 struct MeshPart {
     const unsigned char* header = nullptr;     // 80 bytes, not interpreted
@@ -18,7 +19,7 @@ struct MeshPart {
     bool savedDepthTest = false;
     bool savedNormalize = false;
     bool savedLighting = false;
-    bool savedLights[8] = {};
+    bool savedLights[kLightCount] = {};        // GL_LIGHT1 + i was on
     int32_t triangleCount = 0;
     const unsigned char* vertices = nullptr;   // 9 doubles per triangle
     const unsigned char* normals = nullptr;    // 9 doubles per triangle
@@ -34,9 +35,6 @@ struct MeshPart {
 // texture taken while reading is given back). Takes one pack reference in every case, which
 // the caller gives back with releasePack.
 std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName);
-// Fills one part from the cursor and moves past it; false (nothing taken) if the part runs
-// past the bytes.
-bool parseMeshPart(MeshPart& part, ByteCursor& cursor, const std::string& packName);
 void destroyMeshPart(MeshPart* part);  // releases the texture reference and deletes the part
 
 void drawMeshPart(MeshPart& part);

@@ -1,12 +1,13 @@
 // The scene tree and its traversal. drawNode places a node (its own transform, then its
-// animator's offset), draws its meshes between the stage 1 and 2 hooks, deletes the children
-// that reported themselves dead and draws the rest, each between the stage 3 and 4 hooks.
+// animator's offset), draws its meshes between the kBeforeOwnMeshes and kAfterOwnMeshes hook
+// stages, deletes the children that reported themselves dead and draws the rest, each between
+// the kBeforeChild and kAfterChild stages.
 // Removal is driven by the traversal: kill raises a flag, a killed node passes it to each child
 // just before drawing it and becomes dead once it has no children left, and its parent deletes
 // it at its next draw. A subtree of height h is gone h + 2 frames after the kill is first seen.
 #include "scene/scene_node.h"
 
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -25,7 +26,7 @@ SceneNode::SceneNode()
 SceneNode::~SceneNode()
 {
     for (const std::string& pack : modelPacks)
-        releasePack(appState.resourceManager, pack);
+        releasePack(sceneState.resourceManager, pack);
     size_t parts = ownedPartCount(*this);
     for (size_t i = 0; i < parts; ++i)
         destroyMeshPart(meshParts[i]);
@@ -79,7 +80,7 @@ void kill(SceneNode& node)
     node.killRequested = true;
 }
 
-static void callHooks(SceneNode& node, int stage)
+static void callHooks(SceneNode& node, HookStage stage)
 {
     for (size_t i = 0; i < node.hooks.size(); ++i)
         if (node.hooks[i].callback)
@@ -110,14 +111,14 @@ static void removeDeadChildren(SceneNode& node)
 
 void drawNode(SceneNode& node)
 {
-    appState.currentNode = &node;
+    sceneState.currentNode = &node;
     glPushMatrix();
     applyTransform(node.transform);
     if (!node.killRequested) {
         tickAnimator(node.animator);
         // A node killed by its own animation just now still draws itself this frame.
         if (node.hasModel) {
-            callHooks(node, 1);
+            callHooks(node, kBeforeOwnMeshes);
             if (isScaled(node.transform)) {
                 glPushMatrix();
                 applyScale(node.transform);
@@ -128,7 +129,7 @@ void drawNode(SceneNode& node)
             } else {
                 drawMeshes(node);
             }
-            callHooks(node, 2);
+            callHooks(node, kAfterOwnMeshes);
         }
     }
     removeDeadChildren(node);
@@ -140,9 +141,9 @@ void drawNode(SceneNode& node)
             SceneNode* child = node.children[i];
             if (node.killRequested)
                 child->killRequested = true;
-            callHooks(node, 3);
+            callHooks(node, kBeforeChild);
             drawNode(*child);
-            callHooks(node, 4);
+            callHooks(node, kAfterChild);
         }
     }
     glPopMatrix();
@@ -150,15 +151,15 @@ void drawNode(SceneNode& node)
 
 void depthTestOffHook(int stage, int)
 {
-    if (stage == 1 || stage == 3)
+    if (stage == kBeforeOwnMeshes || stage == kBeforeChild)
         glDisable(GL_DEPTH_TEST);
-    else if (stage == 2 || stage == 4)
+    else if (stage == kAfterOwnMeshes || stage == kAfterChild)
         glEnable(GL_DEPTH_TEST);
 }
 
 void killAfter(int)
 {
-    Animation* animation = appState.currentAnimation;
-    if (animation && appState.currentNode && animation->elapsed > animation->p1)
-        kill(*appState.currentNode);
+    Animation* animation = sceneState.currentAnimation;
+    if (animation && sceneState.currentNode && animation->elapsed > animation->p1)
+        kill(*sceneState.currentNode);
 }

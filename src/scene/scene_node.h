@@ -12,7 +12,14 @@
 #include <string>
 #include <vector>
 
-using NodeHookFn = void (*)(int stage, int value);  // stage 1/2 around own meshes, 3/4 around each child
+// When a node calls its hooks: around its own meshes, and around each child it draws.
+enum HookStage {
+    kBeforeOwnMeshes = 1,
+    kAfterOwnMeshes = 2,
+    kBeforeChild = 3,
+    kAfterChild = 4,
+};
+using NodeHookFn = void (*)(int stage, int value);  // stage: a HookStage
 
 struct NodeHook {
     NodeHookFn callback = nullptr;

@@ -1,9 +1,11 @@
 #include "shell/entry.h"
 
 #include "shell/app_state.h"
+#include "shell/frame_pacer.h"
 #include "shell/host_window.h"
 #include "shell/main_loop.h"
 #include "shell/preview.h"
+#include "shell/run_options.h"
 #include "shell/scene_assembly.h"
 #include "platform/platform.h"
 
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 CommandLine parseCommandLine(const std::string& tail)
 {
@@ -38,7 +42,7 @@ CommandLine parseCommandLine(const std::string& tail)
     }
 
     if (line.word.size() >= 2 && (line.word[1] == 's' || line.word[1] == 'S'))
-        line.mode = Mode::Run;
+        line.mode = Mode::StartSaver;
     else if (line.word.size() >= 2 && (line.word[1] == 'c' || line.word[1] == 'C'))
         line.mode = Mode::Configure;
     else if (line.word == "/p" || line.word == "/P")
@@ -59,16 +63,58 @@ std::string joinArguments(int argc, char** argv)
     return tail;
 }
 
-void runSaver(intptr_t hostWindow)
+// Ends the start-up with status 1 and the one line that says what is wrong.
+[[noreturn]] static void failStart(const std::string& message)
 {
+    std::fprintf(stderr, "Sylvara: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// A saver that cannot find its packs would take the screen only to leave it black. The
+// installation folder is checked before the display opens, and a failure names the folder
+// looked in and where it came from, so that the user knows what to fix.
+static void checkInstallation()
+{
+    std::string location = machineRegistryValueLocation(kSettingsKey, "Path");
+    std::string folder = asString(appState.installDir);
+    std::string source = appState.installDir.present
+                             ? "\"Path\" is \"" + folder + "\" in " + location
+                             : "there is no \"Path\" value (no file " + location + ")";
+    // The packs resolve against the current folder when "Path" gives none.
+    bool ownFolder = !folder.empty() && folder[0] != noBaseDirectory[0];
+    std::error_code error;
+    if (ownFolder && !std::filesystem::is_directory(folder, error))
+        failStart("the installation folder \"" + folder + "\" is not a folder (\"Path\" in " + location +
+                  ")");
+    std::string where =
+        ownFolder ? folder : "the current folder " + std::filesystem::current_path(error).string();
+    // Only looked for, not opened: reading it is the resource manager's job, and that says what
+    // is wrong with a pack that is there but cannot be read.
+    std::string pack = (ownFolder ? folder : std::string()) + "main.pak";
+    std::filesystem::file_status status = std::filesystem::status(pack, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+        std::string hint;
+        if (ownFolder && folder.back() != pathSeparator())
+            hint = std::string(" (\"Path\" must end with ") + pathSeparator() + ")";
+        failStart("cannot find the packs: no main.pak in " + where + "; " + source + hint);
+    }
+}
+
+void runSaver(intptr_t hostWindow, const RunOptions& options)
+{
+    checkInstallation();
     int hostWidth = 0, hostHeight = 0;
     if (hostWindow) {
-        // A host that names a window which is already gone, or an id that cannot name one
-        // (kBadHostWindow), has nothing to show us in.
-        if (!hostWindowSize(hostWindow, hostWidth, hostHeight))
-            std::exit(1);
+        // A host that names a window which is already gone, or an id that cannot name one,
+        // has nothing to show us in.
+        if (hostWindow == kBadHostWindow)
+            failStart("\"-window-id\" is not followed by a window id");
+        if (!hostWindowSize(hostWindow, hostWidth, hostHeight)) {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(hostWindow));
+            failStart(std::string("there is no window ") + id + " to draw into");
+        }
         putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
-        setEmbeddedDisplay(true);
         // Watched before SDL opens its display: SDL passes on the X errors it does not expect to
         // the handler it found, so a host window that goes away while the display is being made
         // counts as destroyed instead of ending the process through Xlib's default handler.
@@ -78,35 +124,60 @@ void runSaver(intptr_t hostWindow)
     }
     watchTerminationRequest();
 
-    setBaseDirectory(appState.resourceManager, asString(appState.installDir));
+    setBaseDirectory(sceneState.resourceManager, asString(appState.installDir));
     appState.settings = new Settings(loadSettingsFile(settingsFilePath()).settings);
     Settings& settings = *appState.settings;
+    applyRunOptions(options, settings);
+    // A host window decides the size; --window has nothing more to say then.
+    bool ownWindow = options.window && !hostWindow;
     if (hostWindow) {
-        appState.display = openDisplay(hostWidth, hostHeight, 32);
+        appState.display = openDisplay(hostWidth, hostHeight, 32, DisplayTarget::Window);
+    } else if (ownWindow) {
+        int width = 0, height = 0;
+        windowSize(options, settings, width, height);
+        appState.display = openDisplay(width, height, 32, DisplayTarget::Window);
+        SDL_WM_SetCaption("Sylvara", "Sylvara");
+        SDL_ShowCursor(SDL_ENABLE);
     } else {
         appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));
     }
+    // Asked once the mode is set: a full-screen mode may have changed the display's rate.
+    int frameLimit = options.maxFps >= 0 ? options.maxFps : defaultFrameLimit(displayRefreshRate());
     SceneAssembly assembly;
     buildScene(assembly);
-    runMainLoop();
+    runMainLoop(assembly, frameLimit, ownWindow);
 }
 
 int sylvaraMain(const std::string& commandTail)
 {
     CommandLine line = parseCommandLine(commandTail);
     switch (line.mode) {
-    case Mode::Run:
+    case Mode::StartSaver:
         putEnvironment("SDL_VIDEO_ALLOW_SCREENSAVER=1");
         startInstalledProgram(appState.installDir, std::string("Sylvara") + executableSuffix(), true);
         return 0;
     case Mode::Configure:
-        startInstalledProgram(appState.installDir, std::string("config") + executableSuffix(), false);
+        // From a terminal the settings menu needs the keyboard: it runs in the foreground and
+        // the command returns when it ends. Started by a desktop, the command returns at once.
+        startInstalledProgram(appState.installDir, std::string("config") + executableSuffix(),
+                              standardInputIsTerminal());
         return 0;
     case Mode::Preview:
         return runPreview(line.handle, line.handleRead);
-    case Mode::Saver:
-        runSaver(findHostWindow(commandTail, std::getenv("XSCREENSAVER_WINDOW")));
+    case Mode::Saver: {
+        RunOptions options;
+        std::string error;
+        if (!parseRunOptions(commandTail, options, error)) {
+            std::fprintf(stderr, "Sylvara: %s\n%s", error.c_str(), runOptionsUsage());
+            return 2;
+        }
+        if (options.help) {
+            std::fputs(runOptionsUsage(), stdout);
+            return 0;
+        }
+        runSaver(findHostWindow(commandTail, std::getenv("XSCREENSAVER_WINDOW")), options);
         return 0;
+    }
     }
     return 0;
 }

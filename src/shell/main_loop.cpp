@@ -4,43 +4,49 @@
 #include "scene/scene_node.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
+#include "shell/frame_pacer.h"
+#include "shell/scene_assembly.h"
 
 #include <GL/gl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-static void quitScene(bool& quitting)
+static constexpr uint32_t kWaitSlice = 25; // ms: the longest sleep between two looks at the events
+
+static void quitScene()
 {
-    quitting = true;
     kill(*appState.sceneRoot);
     kill(*appState.overlayRoot);
 }
 
-bool handleEvent(const SDL_Event& event, bool& quitting)
+bool handleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        quitScene(quitting);
+        quitScene();
         return true;
     }
     // Exactly 3000 ms is not enough: the first mouse jitter while the screen settles is ignored.
     if (event.type == SDL_MOUSEMOTION && SDL_GetTicks() > 3000 && appState.settings->quitOnMouseMove) {
-        quitScene(quitting);
+        quitScene();
         return true;
     }
     return false;
 }
 
-bool renderFrame()
+void renderFrame()
 {
-    return renderFrameAt(SDL_GetTicks());
+    renderFrameAt(SDL_GetTicks());
 }
 
-bool renderFrameAt(uint32_t ticks)
+void renderFrameAt(uint32_t ticks)
 {
-    appState.currentTicks = ticks;
+    sceneState.currentTicks = ticks;
     // Once XScreenSaver has destroyed the host window there are no pixels left to draw on, and
     // Mesa's software driver stalls on a clear or swap of the vanished drawable. The frames that
     // take the killed scene down then only traverse it: killed nodes draw no meshes.
     bool onScreen = !hostWindowGone();
-    updateAll(appState.dynamicTextures, appState.currentTicks);
+    updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
     if (onScreen)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -50,7 +56,6 @@ bool renderFrameAt(uint32_t ticks)
     drawTransparent();
     if (onScreen)
         SDL_GL_SwapBuffers();
-    return true;
 }
 
 // Mapping the full-screen window under the pointer makes SDL report a motion of its own. When
@@ -65,19 +70,56 @@ static void dropStartupMotion()
     }
 }
 
-void runMainLoop()
+void runMainLoop(const SceneAssembly& assembly, int frameLimit, bool ownWindow)
 {
+    // Asking the driver to hold swaps to the display (openDisplay) does not reach every driver:
+    // the pacer sleeps away what is left of each frame's time instead of drawing unseen frames.
+    FramePacer pacer;
+    startPacing(pacer, frameLimit);
+    const char* report = std::getenv("SYLVARA_REPORT_FRAMES");
+    bool reportFrames = report && *report && std::strcmp(report, "0") != 0;
+    uint32_t frames = 0;
+    uint32_t firstFrame = 0;
+
     bool quitting = false;
     dropStartupMotion();
     while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
-            handleEvent(event, quitting);
+        while (SDL_PollEvent(&event)) {
+            // A window of the saver's own closes as any window does.
+            if (ownWindow && event.type == SDL_QUIT && !quitting) {
+                quitScene();
+                quitting = true;
+            } else if (handleEvent(event)) {
+                quitting = true;
+            }
+        }
+        int width = 0, height = 0;
+        if (hostWindowResized(width, height)) {
+            resizeDisplay(*appState.display, width, height);
+            anchorOverlay(assembly);
+        }
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
-        if (!quitting && (terminationRequested() || hostWindowGone()))
-            quitScene(quitting);
+        if (!quitting && (terminationRequested() || hostWindowGone())) {
+            quitScene();
+            quitting = true;
+        }
+        // The frames that take the scene down show black: they are not held back. The wait is
+        // slept in slices, so that under a low limit a key, a close request or SIGTERM is still
+        // answered at once.
+        uint32_t wait = quitting ? 0 : frameDelay(pacer, SDL_GetTicks());
+        if (wait > 0) {
+            SDL_Delay(wait < kWaitSlice ? wait : kWaitSlice);
+            continue;
+        }
+        uint32_t start = SDL_GetTicks();
+        startFrame(pacer, start);
+        if (frames++ == 0)
+            firstFrame = start;
         renderFrame();
     }
+    if (reportFrames)
+        std::fprintf(stderr, "Sylvara: drew %u frames in %u ms\n", frames, SDL_GetTicks() - firstFrame);
     releaseScene();
 }
 

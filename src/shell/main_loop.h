@@ -1,17 +1,26 @@
 // The full-screen mode's loop: drain the events, draw a frame, repeat. Escape (or mouse
 // motion after 3000 ms, when the settings allow it) kills both roots; frames go on until the
 // scene graph has taken both trees down, then the scene, settings and display are released.
+// Frames are held to a limit (frame_pacer.h). With SYLVARA_REPORT_FRAMES set (not "0") it
+// prints "Sylvara: drew N frames in M ms" on standard error at the end, M from the first frame.
 #pragma once
 
 #include <SDL.h>
 #include <cstdint>
 
-void runMainLoop();
-bool renderFrame();                 // one frame at SDL_GetTicks
+struct SceneAssembly;
+
+// Runs until both roots are dead. frameLimit: frames per second at most, 0 for no limit.
+// ownWindow: the saver runs in a window of its own (--window), which a window-close request ends
+// as Escape does. A host window that changes size is followed: the display's projection and the
+// assembly's overlay anchors are recomputed for the new shape.
+void runMainLoop(const SceneAssembly& assembly, int frameLimit = 0, bool ownWindow = false);
+void renderFrame();                 // one frame at SDL_GetTicks
 // One frame with currentTicks = ticks (milliseconds): the frame the loop draws, for a caller that
 // runs its own clock (the soak harness).
-bool renderFrameAt(uint32_t ticks);
+void renderFrameAt(uint32_t ticks);
 // The shutdown once both roots are dead: deletes the settings and both roots, closes the display.
 void releaseScene();
-// Handles one event; true when it asked the scene to quit.
-bool handleEvent(const SDL_Event& event, bool& quitting);
+// Handles one event: Escape, or mouse motion when the settings allow it, kills both roots.
+// True when it did, so that the caller starts quitting.
+bool handleEvent(const SDL_Event& event);

@@ -41,10 +41,10 @@ void setupLights()
 
 void lightingOnHook(int stage, int)
 {
-    if (stage == 1 || stage == 3) {
+    if (stage == kBeforeOwnMeshes || stage == kBeforeChild) {
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT1);
-    } else if (stage == 2 || stage == 4) {
+    } else if (stage == kAfterOwnMeshes || stage == kAfterChild) {
         glDisable(GL_LIGHT1);
         glDisable(GL_LIGHTING);
     }
@@ -53,7 +53,6 @@ void lightingOnHook(int stage, int)
 void buildScene(SceneAssembly& assembly)
 {
     const Settings& settings = *appState.settings;
-    const Display& display = *appState.display;
 
     appState.sceneRoot = new SceneNode;
     appState.overlayRoot = new SceneNode;
@@ -64,7 +63,7 @@ void buildScene(SceneAssembly& assembly)
 
     for (const char* name :
          {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
-        addName(appState.leafNames, name);
+        addName(contentState.leafNames, name);
     for (const char* name : {"fon1", "fon2", "fon3"})
         addName(assembly.backgroundNames, name);
 
@@ -88,32 +87,47 @@ void buildScene(SceneAssembly& assembly)
 
     if (settings.showCalendar) {
         SceneNode* calendar = new SceneNode;
-        setPosition(*calendar, -viewEdgeX(display, -211.0), viewEdgeY(display, 183.0), -140.0);
+        assembly.calendar = calendar;
         startSingleAnimation(*calendar, kRunOnce, buildCalendar, settings.russianCalendar ? 0 : 1);
         addChild(overlayRoot, calendar);
     }
 
     if (settings.showClock) {
         SceneNode* clock = new SceneNode;
-        if (settings.nearClock)
-            setPosition(*clock, -viewEdgeX(display, -70.0), viewEdgeY(display, -70.0), 30.0);
-        else
-            setPosition(*clock, -viewEdgeX(display, -170.0), viewEdgeY(display, -170.0), -70.0);
+        assembly.clock = clock;
+        ClockFace face = settings.clock24h ? kTwentyFourHourFace : kTwelveHourFace;
         if (settings.analogClock)
             startSingleAnimation(*clock, kRunOnce, buildAnalogClock, 0);
         else
-            startSingleAnimation(*clock, kRunOnce, buildDigitalClock, settings.clock24h ? 1 : 0);
+            startSingleAnimation(*clock, kRunOnce, buildDigitalClock, face);
         addChild(overlayRoot, clock);
     }
 
     if (settings.showFrameRate) {
         SceneNode* frameRate = new SceneNode;
-        setPosition(*frameRate, viewEdgeX(display, -100.0) + 5.0, -2.5 - viewEdgeY(display, -100.0), 0.0);
+        assembly.frameRate = frameRate;
         loadModel(*frameRate, "utils.pak", "fps");
         startEndless(*frameRate, updateFrameRate, 0);
         addChild(overlayRoot, frameRate);
     }
 
+    anchorOverlay(assembly);
     setPosition(overlayRoot, 0.0, 0.0, 0.0);
     addHook(overlayRoot, depthTestOffHook, 0);
+}
+
+void anchorOverlay(const SceneAssembly& assembly)
+{
+    const Display& display = *appState.display;
+    if (assembly.calendar)
+        setPosition(*assembly.calendar, -viewEdgeX(display, -211.0), viewEdgeY(display, 183.0), -140.0);
+    if (assembly.clock) {
+        if (appState.settings->nearClock)
+            setPosition(*assembly.clock, -viewEdgeX(display, -70.0), viewEdgeY(display, -70.0), 30.0);
+        else
+            setPosition(*assembly.clock, -viewEdgeX(display, -170.0), viewEdgeY(display, -170.0), -70.0);
+    }
+    if (assembly.frameRate)
+        setPosition(*assembly.frameRate, viewEdgeX(display, -100.0) + 5.0, -2.5 - viewEdgeY(display, -100.0),
+                    0.0);
 }

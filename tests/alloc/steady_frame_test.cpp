@@ -1,15 +1,15 @@
 // A frame in which no node is created or deleted makes no heap allocation. This program links
 // the allocation counter, which replaces the global operator new, so it is kept apart from the
 // other test programs; it draws 100 textured nodes with running animations under a real GL context.
-#include "helpers/allocation_counter.h"
 #include "scene/model_writer.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
+#include "shell/main_loop.h"
+#include "support/allocation_counter.h"
 #include "support/fixture_pack.h"
 #include "support/gl_window.h"
 #include "support/png_writer.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 TEST(SteadyFrame, MakesNoHeapAllocation)
@@ -25,13 +25,13 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
                       {"glass", solidPngRgba(8, 8, 20, 120, 200, 100)},
                       {"model", encodeModel({makeQuadPart("leaf", -1, -1, 1, 1, cutout),
                                              makeQuadPart("glass", -1, -1, 1, 1, clear)})}});
-    setBaseDirectory(appState.resourceManager, dir.path + "/");
-    appState.currentTicks = 0;
+    setBaseDirectory(sceneState.resourceManager, dir.path + "/");
+    sceneState.currentTicks = 0;
 
     SceneNode* root = new SceneNode;
     for (int i = 0; i < 100; ++i) {
         SceneNode* node = new SceneNode;
-        setPosition(*node, (i % 10) - 5.0, (i / 10) - 5.0, -30.0);
+        setPosition(*node, (i % 10) - 5.0, (i / 10) - 5.0, 70.0);  // 30 units in front of the eye
         if (i % 3 == 0)
             setScale(*node, 0.5, 0.5, 0.5);
         if (i % 4 == 0)
@@ -52,25 +52,25 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
         addChild(*root, node);
     }
 
-    auto frame = [&](uint32_t ticks) {
-        appState.currentTicks = ticks;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        drawNode(*root);
-        drawTransparent();
-    };
+    // The main loop's own frame over the tree, with an empty overlay.
+    appState.sceneRoot = root;
+    appState.overlayRoot = new SceneNode;
     for (uint32_t t = 1; t <= 3; ++t)
-        frame(t * 16);  // the transparent queue reaches its size
+        renderFrameAt(t * 16);  // the transparent queue reaches its size
     startCountingAllocations();
     for (uint32_t t = 4; t <= 103; ++t)
-        frame(t * 16);
+        renderFrameAt(t * 16);
     EXPECT_EQ(stopCountingAllocations(), 0);
     EXPECT_EQ(root->children.size(), 100u);
     EXPECT_EQ(root->children[0]->animator.animations.size(), 4u);
 
-    kill(*root);
-    while (!root->dead)
-        frame(2000);
-    delete root;
-    EXPECT_TRUE(appState.resourceManager.packs.empty());
+    kill(*appState.sceneRoot);
+    kill(*appState.overlayRoot);
+    while (!(appState.sceneRoot->dead && appState.overlayRoot->dead))
+        renderFrameAt(2000);
+    delete appState.sceneRoot;
+    delete appState.overlayRoot;
+    appState.sceneRoot = nullptr;
+    appState.overlayRoot = nullptr;
+    EXPECT_TRUE(sceneState.resourceManager.packs.empty());
 }

@@ -325,21 +325,17 @@ TEST_F(ConfigTest, MenuTogglesAndSaves)
 
 TEST(ConfigLaunch, SlashCStartsTheSettingsProgramAndReturns)
 {
-    TempDir dir;
-    std::string install = dir.file("install") + "/";
-    makeFolders(install);
-    std::string key = dir.file("registry/Software/Tavrix/Sylvara/Settings");
-    makeFolders(key);
-    writeFileText(key + "/Path", install);
+    SaverSandbox sandbox;
     // A stand-in settings program that leaves a marker in its working directory.
-    writeFileText(install + "config", "#!/bin/sh\necho started > started-marker\n");
-    std::filesystem::permissions(install + "config", std::filesystem::perms::owner_all);
+    writeInstalledScript(sandbox, "config", "echo started > started-marker\n");
 
-    ProgramResult result = runProgram(SYLVARA_INSTALL_TREE "/Sylvara", {"/c"},
-                                      environmentWith({{"SYLVARA_REGISTRY_ROOT", dir.file("registry")}}));
+    // No display: starting the settings program needs none.
+    ProgramResult result =
+        runProgram(sylvaraExecutable(), {"/c"}, sandboxEnvironment(sandbox, unusedDisplay()));
     EXPECT_EQ(result.status, 0);
+    std::string marker = sandbox.installDir + "started-marker";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fileExists(install + "started-marker") && std::chrono::steady_clock::now() < deadline)
+    while (!fileExists(marker) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(fileExists(install + "started-marker"));
+    EXPECT_TRUE(fileExists(marker));
 }

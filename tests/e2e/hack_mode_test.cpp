@@ -1,16 +1,24 @@
 // XScreenSaver hack mode: the saver draws into a window that the test owns, named by
-// XSCREENSAVER_WINDOW or -window-id, and ends cleanly on SIGTERM or when the window goes.
+// XSCREENSAVER_WINDOW or -window-id, follows it when it is resized, and ends cleanly on
+// SIGTERM or when the window goes; and a fixed resolution on a bigger screen. ctest runs these
+// tests twice: on the classic SDL 1.2, and with the loader pointed at sdl12-compat
+// (SYLVARA_EXPECTED_SDL names the folder it must come from).
 #include <gtest/gtest.h>
 
+#include "resources/pack_file.h"
+#include "scene/model_writer.h"
 #include "support/e2e_support.h"
+#include "support/png_writer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,6 +42,11 @@ struct HostWindow {
     {
         if (connection)
             XCloseDisplay(connection);
+    }
+    void resize(int width, int height)
+    {
+        XResizeWindow(connection, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(connection, False);
     }
     // Share of the window's pixels that still show the host's own background.
     double magentaShare()
@@ -60,6 +73,106 @@ static bool watchedByAnother(HostWindow& host)
     XWindowAttributes attributes;
     return XGetWindowAttributes(host.connection, host.window, &attributes) &&
            (attributes.all_event_masks & StructureNotifyMask) != 0;
+}
+
+// What the host window shows, sampled every second pixel each way: 0xRRGGBB per sample.
+struct WindowPicture {
+    int width = 0; // of the window, pixels
+    int height = 0;
+    std::vector<unsigned long> samples; // rows top first, (width / 2) x (height / 2)
+};
+
+WindowPicture grabWindow(HostWindow& host)
+{
+    WindowPicture picture;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(host.connection, host.window, &attributes))
+        return picture;
+    XImage* image = XGetImage(host.connection, host.window, 0, 0, attributes.width, attributes.height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    for (int y = 0; y + 1 < attributes.height; y += 2)
+        for (int x = 0; x + 1 < attributes.width; x += 2)
+            picture.samples.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return picture;
+}
+
+bool near(unsigned long pixel, unsigned long colour, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        int a = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((colour >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+double share(const WindowPicture& picture, unsigned long colour, int tolerance)
+{
+    long count = 0;
+    for (unsigned long pixel : picture.samples)
+        count += near(pixel, colour, tolerance) ? 1 : 0;
+    return picture.samples.empty() ? 1.0 : double(count) / double(picture.samples.size());
+}
+
+// Centre of the pixels of one colour, as fractions of the window's width and height; (-1, -1)
+// when there are none.
+std::pair<double, double> centreOf(const WindowPicture& picture, unsigned long colour)
+{
+    int columns = picture.width / 2;
+    double sumX = 0.0, sumY = 0.0;
+    long count = 0;
+    for (size_t i = 0; i < picture.samples.size(); ++i) {
+        if (!near(picture.samples[i], colour, 40))
+            continue;
+        sumX += double(i % size_t(columns)) * 2.0;
+        sumY += double(i / size_t(columns)) * 2.0;
+        ++count;
+    }
+    if (count == 0)
+        return {-1.0, -1.0};
+    return {sumX / double(count) / picture.width, sumY / double(count) / picture.height};
+}
+
+constexpr unsigned long kBackgroundBlue = 0x1E3CC8;
+constexpr unsigned long kClockYellow = 0xDCDC1E;
+
+void writeQuadPack(const std::string& path, const std::string& entry, double x0, double y0, double x1,
+                   double y1, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::vector<PackEntrySource> entries = {
+        {"colour", solidPngRgba(8, 8, r, g, b)},
+        {entry, encodeModel({makeQuadPart("colour", x0, y0, x1, y1, ModelMaterial())})},
+    };
+    std::string problem;
+    ASSERT_TRUE(writePackFile(path, entries, &problem)) << problem;
+}
+
+// An installation whose picture is a plain blue background and whose only overlay is the
+// 24-hour digital clock on a yellow backing, in the bottom-right corner. No leaves.
+void writeBlueSceneWithYellowClock(SaverSandbox& sandbox, int resolutionIndex = 0)
+{
+    setInstallPath(sandbox, sandbox.installDir);
+    std::vector<PackEntrySource> main = {{"colour", solidPngRgba(8, 8, 0x1E, 0x3C, 0xC8)}};
+    for (const char* name : {"fon1", "fon2", "fon3"})
+        main.push_back({name, encodeModel({makeQuadPart("colour", -100, -45, 100, 45, ModelMaterial())})});
+    std::string problem;
+    ASSERT_TRUE(writePackFile(sandbox.installDir + "main.pak", main, &problem)) << problem;
+    ASSERT_TRUE(writePackFile(sandbox.installDir + "debug.pak", {}, &problem)) << problem;
+    writeQuadPack(sandbox.installDir + "clock.pak", "podlozka", -9, -0.9, 9, 5.1, 0xDC, 0xDC, 0x1E);
+    Settings settings = defaultSettings();
+    settings.showCalendar = false;
+    settings.showFrameRate = false;
+    settings.showClock = true;
+    settings.analogClock = false;
+    settings.clock24h = true;
+    settings.nearClock = true;
+    settings.resolutionIndex = resolutionIndex;
+    writeSettings(sandbox, settings);
 }
 
 // Waits until the saver has covered the host window (it starts slower under sanitizers or load).
@@ -98,7 +211,12 @@ TEST_F(HackMode, DrawsIntoTheHostWindowAndEndsOnSigterm)
     ASSERT_NE(host.window, 0u);
     ASSERT_TRUE(start({"-root"}, std::to_string(host.window)));
     EXPECT_TRUE(coveredWithin(host, 15000)) << "the scene does not cover the host window";
-    ASSERT_TRUE(isRunning(saver)) << "the saver ended by itself";
+    ASSERT_TRUE(isRunning(saver)) << "the saver ended by itself: " << standardError(saver);
+    if (const char* expected = getenv("SYLVARA_EXPECTED_SDL")) {
+        std::string maps = readFileText("/proc/" + std::to_string(saver.pid) + "/maps");
+        EXPECT_NE(maps.find(std::string(expected) + "/libSDL-1.2.so"), std::string::npos)
+            << "the saver did not load SDL from " << expected;
+    }
     kill(saver.pid, SIGTERM);
     EXPECT_EQ(exitWithin(5000), 0);
 }
@@ -117,10 +235,101 @@ TEST_F(HackMode, TakesTheWindowIdInHexFromTheCommandLineAndEndsWhenItIsDestroyed
     EXPECT_EQ(exitWithin(5000), 0);
 }
 
-TEST_F(HackMode, AWindowThatDoesNotExistEndsWithStatusOne)
+TEST_F(HackMode, AWindowThatDoesNotExistEndsWithStatusOneAndSaysSo)
 {
     ASSERT_TRUE(start({"-root"}, "0x7ffffff0"));
     EXPECT_EQ(exitWithin(10000), 1);
+    EXPECT_EQ(standardError(saver), "Sylvara: there is no window 0x7ffffff0 to draw into\n");
+}
+
+// A host that resizes its window gets the picture at the new size: the new area drawn, and
+// the clock in the new bottom-right corner instead of where the old corner was.
+TEST_F(HackMode, FollowsTheHostWindowWhenItIsResized)
+{
+    writeBlueSceneWithYellowClock(sandbox);
+    HostWindow host(400, 300);
+    ASSERT_NE(host.window, 0u);
+    ASSERT_TRUE(start({"-root"}, std::to_string(host.window)));
+    ASSERT_TRUE(coveredWithin(host, 15000)) << standardError(saver);
+    ASSERT_TRUE(isRunning(saver)) << standardError(saver);
+
+    // From 4:3 to a wide 32:15: the right edge moves out much further than the window grows.
+    host.resize(640, 300);
+    WindowPicture picture;
+    std::pair<double, double> clock;
+    for (int waited = 0; waited < 15000; waited += 100) {
+        sleepMs(100);
+        picture = grabWindow(host);
+        clock = centreOf(picture, kClockYellow);
+        if (picture.width == 640 && share(picture, 0x000000, 8) < 0.01 &&
+            share(picture, kMagenta, 8) < 0.01 && clock.first > 0.85 && clock.second > 0.6)
+            break;
+    }
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 300);
+    EXPECT_LT(share(picture, 0x000000, 8), 0.01) << "a black band where the window grew";
+    EXPECT_LT(share(picture, kMagenta, 8), 0.01) << "the new area was never drawn";
+    EXPECT_GT(share(picture, kBackgroundBlue, 40), 0.8);
+    EXPECT_GT(clock.first, 0.85) << "the clock is not at the new right edge";
+    EXPECT_GT(clock.second, 0.6) << "the clock is not at the bottom";
+    ASSERT_TRUE(isRunning(saver)) << standardError(saver);
+    kill(saver.pid, SIGTERM);
+    EXPECT_EQ(exitWithin(5000), 0);
+}
+
+// Bounds of the pixels near one colour in a screenshot: x0, y0 inclusive, x1, y1 exclusive.
+struct Bounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+Bounds boundsOf(const Screenshot& shot, uint32_t colour)
+{
+    Bounds b{shot.width, shot.height, 0, 0};
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char* p = &shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3];
+            uint32_t pixel = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            if (!near(pixel, colour, 40))
+                continue;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x + 1);
+            b.y1 = std::max(b.y1, y + 1);
+        }
+    }
+    return b;
+}
+
+// A mode smaller than the screen (1024x768 on 1280x800) is shown whole and centred, its
+// overlay in its own corner. sdl12-compat, left to itself, scales such a mode into an offset
+// square and clips its right side away.
+TEST(FixedResolution, ShowsTheWholePictureCentredOnABiggerScreen)
+{
+    VirtualScreen screen(1280, 800);
+    ASSERT_FALSE(screen.display.empty()) << "no virtual X server";
+    SaverSandbox sandbox;
+    writeBlueSceneWithYellowClock(sandbox, 3);
+    ChildProcess saver;
+    ASSERT_TRUE(startSylvara(saver, sandbox, screen.display));
+    ASSERT_TRUE(waitForDrawnScreen(screen, saver, 0.5, 20000)) << standardError(saver);
+    Bounds picture, clock;
+    for (int waited = 0; waited < 10000; waited += 200) {
+        Screenshot shot = takeScreenshot(screen);
+        picture = boundsOf(shot, kBackgroundBlue);
+        clock = boundsOf(shot, kClockYellow);
+        if (picture.x1 - picture.x0 == 1024 && picture.x0 == 128)
+            break;
+        sleepMs(200);
+    }
+    EXPECT_EQ(picture.x1 - picture.x0, 1024) << "the picture is not its mode's width";
+    EXPECT_EQ(picture.x0, (1280 - 1024) / 2) << "the picture is not centred";
+    EXPECT_LE(picture.y1 - picture.y0, 768);
+    EXPECT_GT(clock.x1, clock.x0) << "no clock";
+    EXPECT_LT(clock.x1, picture.x1) << "the clock is cut at the picture's right edge";
+    EXPECT_GT(clock.x0, picture.x0 + 1024 * 3 / 4) << "the clock is not in the picture's corner";
+    ASSERT_TRUE(pressKey(screen, "Escape"));
+    ASSERT_TRUE(waitForExit(saver, 10000));
+    EXPECT_EQ(exitCode(saver), 0) << standardError(saver);
 }
 
 TEST_F(HackMode, AWindowIdThatCannotBeOneEndsWithStatusOne)

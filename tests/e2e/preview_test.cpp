@@ -53,8 +53,7 @@ class PreviewWindowTest : public ::testing::Test {
   protected:
     VirtualScreen server{640, 480};
     ::Display* x = nullptr;
-    TempDir dir;
-    std::string installDir;
+    SaverSandbox sandbox;  // the picture goes into its installation folder
     std::vector<std::unique_ptr<ChildProcess>> started;  // ended with their groups when the test goes
 
     void SetUp() override
@@ -63,11 +62,6 @@ class PreviewWindowTest : public ::testing::Test {
         x = XOpenDisplay(server.display.c_str());
         ASSERT_NE(x, nullptr);
         XSetErrorHandler(ignoreXError);
-        installDir = dir.file("install") + "/";
-        makeFolders(installDir);
-        std::string key = dir.file("registry/Software/Tavrix/Sylvara/Settings");
-        makeFolders(key);
-        writeFileText(key + "/Path", installDir);
     }
 
     void TearDown() override
@@ -78,7 +72,7 @@ class PreviewWindowTest : public ::testing::Test {
 
     void writePicture(const std::vector<unsigned char>& bytes)
     {
-        writeFileBytes(installDir + "preview.ppk", bytes);
+        writeFileBytes(sandbox.installDir + "preview.ppk", bytes);
     }
 
     Window makeHost(int width, int height)
@@ -91,18 +85,15 @@ class PreviewWindowTest : public ::testing::Test {
     }
 
     // The started program, or nullptr when it could not start.
-    ChildProcess* startSylvara(const std::vector<std::string>& words)
+    ChildProcess* startSaver(const std::vector<std::string>& words)
     {
         started.push_back(std::make_unique<ChildProcess>());
-        std::vector<std::string> environment = environmentWith(
-            {{"DISPLAY", server.display}, {"SYLVARA_REGISTRY_ROOT", dir.file("registry")},
-             {"XDG_CONFIG_HOME", dir.file("config")}});
-        if (!startChild(*started.back(), SYLVARA_INSTALL_TREE "/Sylvara", words, environment))
+        if (!startSylvara(*started.back(), sandbox, server.display, words))
             return nullptr;
         return started.back().get();
     }
 
-    ChildProcess* startPreview(Window host) { return startSylvara({"/p", std::to_string(host)}); }
+    ChildProcess* startPreview(Window host) { return startSaver({"/p", std::to_string(host)}); }
 
     // Waits for the program to end: its exit code; -1 when it is still running at the guard or
     // ended on a signal.
@@ -208,7 +199,7 @@ TEST_F(PreviewWindowTest, OtherWidthsAndUnusablePicturesPaintBlack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::remove((installDir + "preview.ppk").c_str());
+        std::remove((sandbox.installDir + "preview.ppk").c_str());
         if (c.writeFile)
             writePicture(c.bytes);
         Window host = makeHost(c.width, 112);
@@ -255,7 +246,7 @@ TEST_F(PreviewWindowTest, UnusableHandleEndsWithStatus1AndNoWindow)
         for (const std::string& word : words)
             shown += word + " ";
         SCOPED_TRACE(shown);
-        ChildProcess* saver = startSylvara(words);
+        ChildProcess* saver = startSaver(words);
         ASSERT_NE(saver, nullptr);
         EXPECT_EQ(exitStatus(*saver), 1);
         XSync(x, False);

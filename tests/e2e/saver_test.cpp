@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -177,50 +176,25 @@ TEST(Saver, MouseMotionDoesNotEndItUnlessTheSettingsSaySo)
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
 }
 
-// Opens the FIFO at path for writing once a reader has opened it (at most timeoutMs), then
-// writes all of bytes; false when nobody came to read.
-bool feedFifo(const std::string& path, const std::vector<unsigned char>& bytes, int timeoutMs)
-{
-    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    int fd = -1;
-    while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
-        if (errno != ENXIO || Clock::now() >= end)
-            return false;
-        sleepMs(20);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            break;
-        done += static_cast<size_t>(wrote);
-    }
-    close(fd);
-    return done == bytes.size();
-}
-
 // Mapping the window under the pointer gives the saver a motion event of its own. A scene that
-// takes longer than 3000 ms to build (here: its first pack arrives through a pipe after 3.5 s)
-// must not end on that motion when mouse quitting is on: nobody moved the mouse.
+// takes longer than 3000 ms to build must not end on that motion when mouse quitting is on:
+// nobody moved the mouse. The saver is stopped as soon as its window shows, while it is still
+// reading its packs, and let go 3.5 s later. (A pipe in place of a pack would make a slower
+// start, but a pack that is not a regular file is refused unread.)
 TEST(Saver, SlowStartDoesNotEndOnItsOwnStartupMotion)
 {
     SaverRun run;
     ASSERT_FALSE(run.screen.display.empty()) << "no virtual X server";
     writeSettings(run.sandbox, settingsWithMouseQuit(true));
     copyBuiltPacks(run.sandbox);
-    std::string pack = run.sandbox.installDir + "main.pak";
-    std::vector<unsigned char> packBytes = readFileBytes(pack);
-    ASSERT_FALSE(packBytes.empty()) << "no main.pak in the built installation";
-    std::filesystem::remove(pack);
-    ASSERT_EQ(mkfifo(pack.c_str(), 0644), 0);
 
     ASSERT_TRUE(startSylvara(run.saver, run.sandbox, run.screen.display));
     run.window = waitForFullScreenWindow(run.screen, run.saver, 20000);
+    ASSERT_EQ(kill(run.saver.pid, SIGSTOP), 0);
     run.shown = Clock::now();
     ASSERT_NE(run.window, 0u) << endOf(run.saver);
     sleepUntil(run, 3500);
-    ASSERT_TRUE(feedFifo(pack, packBytes, 20000)) << endOf(run.saver);
+    ASSERT_EQ(kill(run.saver.pid, SIGCONT), 0);
     ASSERT_TRUE(waitForDrawnScreen(run.screen, run.saver, 0.5, 20000)) << endOf(run.saver);
     sleepMs(700);
     ASSERT_TRUE(isRunning(run.saver)) << "the saver ended by itself: " << endOf(run.saver);
@@ -233,6 +207,7 @@ TEST(Saver, SlowStartDoesNotEndOnItsOwnStartupMotion)
 TEST(Saver, WithoutAnXServerReportsTheVideoFailure)
 {
     SaverSandbox sandbox;
+    useBuiltInstallation(sandbox);
     ChildProcess saver;
     ASSERT_TRUE(startSylvara(saver, sandbox, unusedDisplay()));
     ASSERT_TRUE(waitForExit(saver, 20000));
@@ -243,6 +218,74 @@ TEST(Saver, WithoutAnXServerReportsTheVideoFailure)
     EXPECT_EQ(standardOutput(saver), "") << "something took the terminal over";
 }
 
+std::string pathValueFile(const SaverSandbox& sandbox)
+{
+    return sandbox.registryRoot + "/Software/Tavrix/Sylvara/Settings/Path";
+}
+
+// An installation the saver cannot start from is reported in one line on standard error, and
+// before the display is touched: these runs have no X server at all.
+TEST(Saver, SaysWhyItCannotFindItsPacks)
+{
+    struct Case {
+        const char* what;
+        const char* pathValue; // nullptr: no "Path" value at all; "@" stands for the sandbox folder
+        std::vector<std::string> expected; // parts of the message, "@" and "#" as below
+    };
+    // "@": the installation folder of the sandbox; "#": the file "Path" is read from.
+    const Case cases[] = {
+        {"no Path value", nullptr, {"no main.pak in the current folder", "no \"Path\" value", "no file #"}},
+        {"a folder without packs", "@", {"no main.pak in @", "\"Path\" is \"@\" in #"}},
+        {"a folder without its separator", "@empty", {"no main.pak in @empty", "must end with /"}},
+        {"a folder that does not exist", "@missing/", {"\"@missing/\" is not a folder", "in #"}},
+        {"a file", "@file", {"\"@file\" is not a folder", "in #"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaverSandbox sandbox;
+        auto expand = [&](std::string text) {
+            for (size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, sandbox.installDir);
+            for (size_t at; (at = text.find('#')) != std::string::npos;)
+                text.replace(at, 1, pathValueFile(sandbox));
+            return text;
+        };
+        writeFileText(sandbox.installDir + "file", "");
+        makeFolders(sandbox.installDir + "empty");
+        if (c.pathValue)
+            writeFileText(pathValueFile(sandbox), expand(c.pathValue));
+        else
+            removeInstallPath(sandbox);
+        ChildProcess saver;
+        ASSERT_TRUE(startSylvara(saver, sandbox, unusedDisplay()));
+        ASSERT_TRUE(waitForExit(saver, 20000));
+        EXPECT_EQ(exitCode(saver), 1);
+        std::string errors = standardError(saver);
+        EXPECT_EQ(errors.rfind("Sylvara: ", 0), 0u) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(errors.find(expand(part)), std::string::npos)
+                << "no \"" << expand(part) << "\" in " << errors;
+    }
+}
+
+// "Path" written by echo or an editor ends in a line break; the saver starts all the same.
+TEST(Saver, TakesALineBreakAfterThePathValueAway)
+{
+    for (const char* ending : {"\n", "\r\n"}) {
+        SCOPED_TRACE(ending[0] == '\r' ? "CR LF" : "LF");
+        SaverRun run;
+        ASSERT_FALSE(run.screen.display.empty()) << "no virtual X server";
+        copyBuiltPacks(run.sandbox);
+        writeFileText(pathValueFile(run.sandbox), run.sandbox.installDir + ending);
+        ASSERT_TRUE(startSylvara(run.saver, run.sandbox, run.screen.display));
+        ASSERT_TRUE(waitForDrawnScreen(run.screen, run.saver, 0.5, 20000)) << endOf(run.saver);
+        ASSERT_TRUE(pressKey(run.screen, "Escape"));
+        ASSERT_TRUE(waitForExit(run.saver, 10000));
+        EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
+    }
+}
+
 // A stand-in for an installed program: notes what it was started with, then holds on until
 // the test creates "release" (or its folder goes), and notes that it finished.
 std::string standInScript(int exitStatus)
@@ -251,6 +294,7 @@ std::string standInScript(int exitStatus)
            "env > \"$d/environment\"\n"
            "pwd > \"$d/folder\"\n"
            "echo $# > \"$d/arguments\"\n"
+           "if [ -t 0 ]; then : > \"$d/terminal\"; fi\n"
            ": > \"$d/started\"\n"
            "i=0\n"
            "while [ ! -e \"$d/release\" ] && [ -d \"$d\" ] && [ $i -lt 1200 ]; do\n"
@@ -299,12 +343,36 @@ TEST(ConfigureMode, StartsTheSettingsProgramAndReturnsAtOnce)
     // The settings program goes on after the launcher has gone.
     ASSERT_TRUE(waitForFile(sandbox.installDir + "started", 10000));
     EXPECT_FALSE(fileExists(sandbox.installDir + "finished"));
+    EXPECT_FALSE(fileExists(sandbox.installDir + "terminal"));
     writeFileText(sandbox.installDir + "release", "");
     EXPECT_TRUE(waitForFile(sandbox.installDir + "finished", 10000));
     EXPECT_EQ(readFileText(sandbox.installDir + "folder"), installFolder(sandbox) + "\n");
     EXPECT_EQ(readFileText(sandbox.installDir + "arguments"), "0\n");
     std::string environment = "\n" + readFileText(sandbox.installDir + "environment");
     EXPECT_EQ(environment.find("\nSDL_VIDEO_ALLOW_SCREENSAVER="), std::string::npos);
+}
+
+// From a terminal the settings menu needs the keys: the launcher runs the settings program in
+// the foreground, on the same terminal, and returns when it ends.
+TEST(ConfigureMode, FromATerminalWaitsForTheSettingsProgram)
+{
+    SaverSandbox sandbox;
+    writeInstalledScript(sandbox, "config", standInScript(0));
+    ChildProcess terminal;
+    // script(1) gives the launcher a pseudo-terminal as its standard input and output.
+    ASSERT_TRUE(startChild(terminal, "/usr/bin/script",
+                           {"-qec", "'" + sylvaraExecutable() + "' /c", "/dev/null"},
+                           sandboxEnvironment(sandbox, unusedDisplay()), sandbox.root.path));
+    ASSERT_TRUE(waitForFile(sandbox.installDir + "started", 10000)) << standardError(terminal);
+    EXPECT_TRUE(fileExists(sandbox.installDir + "terminal")) << "the settings program has no terminal";
+
+    sleepMs(300);
+    EXPECT_TRUE(isRunning(terminal)) << "the launcher returned while the settings program runs";
+    EXPECT_FALSE(fileExists(sandbox.installDir + "finished"));
+    writeFileText(sandbox.installDir + "release", "");
+    ASSERT_TRUE(waitForExit(terminal, 10000));
+    EXPECT_EQ(exitCode(terminal), 0);
+    EXPECT_TRUE(fileExists(sandbox.installDir + "finished"));
 }
 
 // A program that cannot be started is not an error of the launcher: status 0 at once.

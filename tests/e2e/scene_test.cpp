@@ -6,6 +6,7 @@
 #include "scene/model_writer.h"
 #include "shell/settings.h"
 #include "support/e2e_support.h"
+#include "support/overlay_settings.h"
 #include "support/png_writer.h"
 
 #include <gtest/gtest.h>
@@ -243,15 +244,10 @@ struct Saver {
     }
 };
 
+// Plain calendar and near digital 12-hour clock; no read-out, whose digits differ from run to run.
 Settings baseSettings()
 {
-    Settings settings = defaultSettings(); // plain calendar, near digital 12-hour clock, no read-out
-    settings.showCalendar = true;
-    settings.russianCalendar = false;
-    settings.showClock = true;
-    settings.analogClock = false;
-    settings.clock24h = false;
-    settings.nearClock = true;
+    Settings settings = everyOverlaySettings();
     settings.showFrameRate = false;
     return settings;
 }

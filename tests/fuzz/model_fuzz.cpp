@@ -7,7 +7,7 @@
 #include "resources/pack_file.h"
 #include "resources/resource_manager.h"
 #include "scene/mesh_part.h"
-#include "shell/app_state.h"
+#include "scene/scene_state.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PackFile* pack = parsePack(encodePack(entries), nullptr);
     if (!pack)
         std::abort();
-    ResourceManager& manager = appState.resourceManager;
+    ResourceManager& manager = sceneState.resourceManager;
     manager.packs.push_back(pack);
     manager.packNames.push_back("fuzz.pak");
     manager.packCounts.push_back(1);
@@ -42,17 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The generators of the dynamic textures the model names run as in a frame, twice (Fire
     // carries state from one frame to the next), within the budget of all live textures.
     int64_t livePixels = 0;
-    for (const DynamicTexture* texture : appState.dynamicTextures.textures)
+    for (const DynamicTexture* texture : sceneState.dynamicTextures.textures)
         livePixels += int64_t(texture->width) * texture->height;
     if (livePixels > kDynamicTexturePixelBudget)
         std::abort();
-    updateAll(appState.dynamicTextures, 1000);
-    updateAll(appState.dynamicTextures, 1050);
+    updateAll(sceneState.dynamicTextures, 1000);
+    updateAll(sceneState.dynamicTextures, 1050);
     for (MeshPart* part : parts)
         destroyMeshPart(part);
     releasePack(manager, "fuzz.pak"); // the reference readModel leaves to its caller
     releasePack(manager, "fuzz.pak"); // the fuzzer's own
-    if (!manager.packs.empty() || !appState.dynamicTextures.textures.empty())
+    if (!manager.packs.empty() || !sceneState.dynamicTextures.textures.empty())
         std::abort();
     return 0;
 }

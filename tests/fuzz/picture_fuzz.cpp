@@ -3,6 +3,7 @@
 // and converted to RGBA. The seeds hold every format SDL_image tells apart by its first bytes,
 // so the fuzzer starts from each of them. No GL context is current: the upload reaches no driver.
 #include "resources/pack_file.h"
+#include "resources/pack_texture.h"
 
 #include <SDL.h>
 

@@ -145,7 +145,7 @@ TEST(DynamicTexture, StartsClearedAndUpdateAllUploadsTheGeneratorsPixels)
     srand(5);
     for (int i = 0; i < 20; ++i)
         updateAll(manager, 0);
-    const unsigned char* firePixels = manager.textures[1]->pixels;
+    const unsigned char* firePixels = manager.textures[1]->pixels.data();
     const std::vector<unsigned char> fireBytes(firePixels, firePixels + 8 * 8 * 4);
     EXPECT_NE(fireBytes, std::vector<unsigned char>(8 * 8 * 4, 0));
     EXPECT_TRUE(textureBytes(fire, 8, 8) == fireBytes);
@@ -165,8 +165,8 @@ TEST(DynamicTexture, AcquireAfterTheLastReleaseStartsCold)
     acquireDynamicTexture(manager, name);
     srand(77);
     updateAll(manager, 0);
-    const std::vector<unsigned char> firstStep(manager.textures[0]->pixels,
-                                               manager.textures[0]->pixels + 32 * 32 * 4);
+    const std::vector<unsigned char> firstStep(manager.textures[0]->pixels.data(),
+                                               manager.textures[0]->pixels.data() + 32 * 32 * 4);
     for (int i = 0; i < 30; ++i)
         updateAll(manager, 0);
     releaseDynamicTexture(manager, name);
@@ -217,6 +217,6 @@ TEST(DynamicTexture, DestroyFreesThePixelsAndReleasesTheUserDataOnce)
     glDeleteTextures(1, &texture->glTexture);
     destroyDynamicTexture(*texture);
     EXPECT_EQ(releasedUserData, 1);
-    EXPECT_EQ(texture->pixels, nullptr);
+    EXPECT_TRUE(texture->pixels.empty());
     delete texture;
 }

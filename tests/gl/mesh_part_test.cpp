@@ -26,7 +26,7 @@ const char* const kPlasma = "x#Plasma8,8,1,2,3";
 
 int packRefs(const std::string& pack)
 {
-    const ResourceManager& rm = appState.resourceManager;
+    const ResourceManager& rm = sceneState.resourceManager;
     for (size_t i = 0; i < rm.packNames.size(); ++i)
         if (rm.packNames[i] == pack)
             return rm.packCounts[i];
@@ -35,7 +35,7 @@ int packRefs(const std::string& pack)
 
 PackFile* openPack(const std::string& pack)
 {
-    const ResourceManager& rm = appState.resourceManager;
+    const ResourceManager& rm = sceneState.resourceManager;
     for (size_t i = 0; i < rm.packNames.size(); ++i)
         if (rm.packNames[i] == pack)
             return rm.packs[i];
@@ -55,7 +55,7 @@ int pictureRefs(const std::string& pack, const std::string& entry)
 
 int dynamicRefs(const std::string& name)
 {
-    const DynamicTextureManager& dt = appState.dynamicTextures;
+    const DynamicTextureManager& dt = sceneState.dynamicTextures;
     for (size_t i = 0; i < dt.names.size(); ++i)
         if (dt.names[i] == name)
             return dt.counts[i];
@@ -111,8 +111,8 @@ struct ModelFixture : ::testing::Test {
             {"#r", solidPngRgba(4, 4, 255, 0, 0)},
             {kFire, solidPngRgba(4, 4, 1, 2, 3)},  // a picture that a dynamic name must not reach
         };
-        setBaseDirectory(appState.resourceManager, dir.path + "/");
-        appState.currentTicks = 0;
+        setBaseDirectory(sceneState.resourceManager, dir.path + "/");
+        sceneState.currentTicks = 0;
     }
     void addModel(const std::string& name, const std::vector<unsigned char>& bytes)
     {
@@ -121,9 +121,9 @@ struct ModelFixture : ::testing::Test {
     void writePack() { writeFixturePack(dir, kPack, entries); }
     void TearDown() override
     {
-        EXPECT_TRUE(appState.resourceManager.packs.empty()) << "a pack reference was not given back";
-        EXPECT_TRUE(appState.dynamicTextures.textures.empty()) << "a dynamic texture was not given back";
-        appState.transparentQueue.clear();
+        EXPECT_TRUE(sceneState.resourceManager.packs.empty()) << "a pack reference was not given back";
+        EXPECT_TRUE(sceneState.dynamicTextures.textures.empty()) << "a dynamic texture was not given back";
+        sceneState.transparentQueue.clear();
     }
 };
 
@@ -313,8 +313,9 @@ void expectPixel(int x, int y, int r, int g, int b, const char* what)
     EXPECT_NEAR(rgba[2], b, 3) << what;
 }
 
-// Takes a tree down the way the frame loop does and deletes its root.
-void destroyTree(SceneNode* root)
+// Kills the tree and traverses it until it is dead, as the frame loop takes a tree down, then
+// deletes the root.
+void takeDownTree(SceneNode* root)
 {
     kill(*root);
     while (!root->dead) {
@@ -371,7 +372,7 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     drawNode(*root);
-    ASSERT_EQ(appState.transparentQueue.size(), 2u);
+    ASSERT_EQ(sceneState.transparentQueue.size(), 2u);
     const MeshPart& red = *behind->meshParts[0];
     EXPECT_FALSE(red.savedDepthTest);
     EXPECT_FALSE(red.savedLighting);
@@ -391,7 +392,7 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     project(atDepth10, 2, 0, 0, x, y);
     expectPixel(x, y, 0, 0, 255, "the white part lit blue by the saved light");
 
-    EXPECT_TRUE(appState.transparentQueue.empty());
+    EXPECT_TRUE(sceneState.transparentQueue.empty());
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -406,7 +407,7 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     EXPECT_EQ(depthFunc, GL_LEQUAL);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    destroyTree(root);
+    takeDownTree(root);
 }
 
 TEST_F(ModelFixture, OpaqueTransparentAndAlphaTestedPartsAtTheirProjectedPlace)

@@ -2,9 +2,11 @@
 #include "content/clock.h"
 #include "content/frame_rate.h"
 #include "content/leaves.h"
+#include "shell/main_loop.h"
 #include "shell/scene_assembly.h"
 #include "support/content_fixture.h"
 #include "support/gl_window.h"
+#include "support/overlay_settings.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -30,23 +32,12 @@ struct AssemblyScene : ContentPacks {
     }
     ~AssemblyScene()
     {
-        destroyTree(appState.sceneRoot);
-        destroyTree(appState.overlayRoot);
+        deleteTree(appState.sceneRoot);
+        deleteTree(appState.overlayRoot);
         appState.sceneRoot = nullptr;
         appState.overlayRoot = nullptr;
         appState.settings = nullptr;
         appState.display = nullptr;
-    }
-    // One frame as the main loop draws it, at a set time.
-    void frame(uint32_t ticks)
-    {
-        appState.currentTicks = ticks;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -100.0f);
-        drawNode(*appState.sceneRoot);
-        drawNode(*appState.overlayRoot);
-        drawTransparent();
     }
 };
 
@@ -135,9 +126,9 @@ TEST(SceneAssembly, TheThreeDimensionalPictureIsTheSameForEverySetting)
 
         const std::vector<const char*> leaves = {"list11", "list12", "list13", "list21", "list22",
                                                  "list23", "list31", "list32", "list33"};
-        ASSERT_EQ(appState.leafNames.names.size(), leaves.size());
+        ASSERT_EQ(contentState.leafNames.names.size(), leaves.size());
         for (size_t i = 0; i < leaves.size(); ++i)
-            EXPECT_STREQ(appState.leafNames.names[i], leaves[i]);
+            EXPECT_STREQ(contentState.leafNames.names[i], leaves[i]);
         ASSERT_EQ(scene.assembly.backgroundNames.names.size(), 3u);
         for (int i = 0; i < 3; ++i)
             EXPECT_STREQ(scene.assembly.backgroundNames.names[i], expectedBackground[i]);
@@ -195,7 +186,7 @@ TEST(SceneAssembly, TheSettingsChooseTheOverlay)
         // The first frame builds the faces under their nodes (and the first read-out, whose
         // elapsed time is above zero from the first frame after start-up).
         setFakeTime(2026, 12, 1, 3, 30, 15);
-        scene.frame(16);
+        renderFrameAt(16);
         for (SceneNode* node : overlay.children)
             EXPECT_FALSE(node->children.empty());
     }
@@ -214,8 +205,9 @@ TEST(SceneAssembly, OverlayAnchorsKeepTheirCornersOnAnyAspectRatio)
         auto top = [&](double depth) { return depth * halfHeightPerDepth; };
 
         for (bool nearClock : {true, false}) {
-            AssemblyScene scene(withFlags(true, false, true, false, false, nearClock, true), screen.width,
-                                screen.height);
+            Settings settings = everyOverlaySettings();
+            settings.nearClock = nearClock;
+            AssemblyScene scene(settings, screen.width, screen.height);
             buildScene(scene.assembly);
             const SceneNode& calendar = *appState.overlayRoot->children[0];
             const SceneNode& clock = *appState.overlayRoot->children[1];
@@ -278,7 +270,7 @@ TEST(SceneAssembly, LightingOnHookSwitchesLightingAndLightOne)
 
 TEST(SceneAssembly, LightingIsOnExactlyWhileTheSpawnerAndTheLeavesAreDrawn)
 {
-    AssemblyScene scene(withFlags(true, false, true, false, false, true, true));
+    AssemblyScene scene(everyOverlaySettings());
     setFakeTime(2026, 12, 1, 3, 30, 15);
     buildScene(scene.assembly);
     SceneNode& background = *appState.sceneRoot->children[0];
@@ -290,14 +282,14 @@ TEST(SceneAssembly, LightingIsOnExactlyWhileTheSpawnerAndTheLeavesAreDrawn)
     addHook(spawner, lightingProbe, 2);
     addHook(frameRate, lightingProbe, 3);
 
-    scene.frame(100); // builds the faces and the first leaf
+    renderFrameAt(100); // builds the faces and the first leaf
     ASSERT_FALSE(spawner.children.empty());
     addHook(*spawner.children[0], lightingProbe, 4);
     addHook(*calendar.children[0], lightingProbe, 5);
     addHook(*clock.children[0], lightingProbe, 6);
 
     litWhenDrawn.clear();
-    scene.frame(116);
+    renderFrameAt(116);
     const std::map<int, bool> expected = {{1, false}, {2, true},  {3, false},
                                           {4, true},  {5, false}, {6, false}};
     EXPECT_EQ(litWhenDrawn, expected);

@@ -45,7 +45,7 @@ SceneNode* makeNode(int tag, bool withModel)
 
 void drawFrame(SceneNode& root, uint32_t ticks)
 {
-    appState.currentTicks = ticks;
+    sceneState.currentTicks = ticks;
     hookLog.clear();
     glLoadIdentity();
     drawNode(root);
@@ -239,10 +239,10 @@ TEST(SceneNode, ScaleReachesOnlyTheNodesOwnMeshesWithNormalize)
     startAnimation(child->animator, desc);
     addChild(node, child);
 
-    appState.currentTicks = 10;
+    sceneState.currentTicks = 10;
     glLoadIdentity();
     drawNode(node);
-    ASSERT_EQ(appState.transparentQueue.size(), 1u);
+    ASSERT_EQ(sceneState.transparentQueue.size(), 1u);
     EXPECT_TRUE(recording.part->savedNormalize);
     EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
     const double* m = recording.part->savedModelview;
@@ -258,12 +258,12 @@ TEST(SceneNode, ScaleReachesOnlyTheNodesOwnMeshesWithNormalize)
     EXPECT_DOUBLE_EQ(childModelview[13], 2.0);
 
     // Without a scale the meshes are drawn with GL_NORMALIZE left as it was.
-    appState.transparentQueue.clear();
+    sceneState.transparentQueue.clear();
     node.transform.scaled = false;
     drawNode(node);
     EXPECT_FALSE(recording.part->savedNormalize);
     EXPECT_DOUBLE_EQ(recording.part->savedModelview[0], 1.0);
-    appState.transparentQueue.clear();
+    sceneState.transparentQueue.clear();
     delete child;
     node.children.clear();
 }
@@ -300,7 +300,7 @@ TEST(SceneNode, ApplyTransformLeavesTheMatrixUntouchedForZeroValues)
 TEST(SceneNode, KillAfterKillsOnceElapsedExceedsTheDelay)
 {
     GlTestWindow window;
-    appState.currentTicks = 0;
+    sceneState.currentTicks = 0;
     SceneNode* parent = new SceneNode;
     SceneNode* node = new SceneNode;
     AnimationDesc desc;

@@ -44,6 +44,8 @@
 #include "shell/main_loop.h"
 #include "shell/scene_assembly.h"
 #include "shell/settings.h"
+#include "support/overlay_settings.h"
+#include "support/test_support.h"
 
 #include <SDL.h>
 
@@ -76,17 +78,10 @@ struct Options {
     double everyMinutes = 15.0;  // simulated minutes between progress lines
 };
 
-std::string selfPath()
-{
-    std::vector<char> buffer(4096);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
-}
-
 // build*/tests/soak/soak_scene -> build*/sylvara
 std::string defaultInstallDir()
 {
-    std::string dir = selfPath();
+    std::string dir = executablePath();
     for (int i = 0; i < 3; ++i)
         dir = dir.substr(0, dir.rfind('/'));
     return dir + "/sylvara";
@@ -97,7 +92,7 @@ std::time_t startTime = 0;
 
 std::tm simulatedLocalTime()
 {
-    std::time_t now = startTime + static_cast<std::time_t>(appState.currentTicks / 1000);
+    std::time_t now = startTime + static_cast<std::time_t>(sceneState.currentTicks / 1000);
     std::tm broken = {};
     localtime_r(&now, &broken);
     return broken;
@@ -165,19 +160,19 @@ long countNodes(const SceneNode* node)
 
 long liveNodes() { return countNodes(appState.sceneRoot) + countNodes(appState.overlayRoot); }
 
-long openPacks() { return static_cast<long>(appState.resourceManager.packs.size()); }
+long openPacks() { return static_cast<long>(sceneState.resourceManager.packs.size()); }
 
 long packTextures()
 {
     long count = 0;
-    for (const PackFile* pack : appState.resourceManager.packs)
+    for (const PackFile* pack : sceneState.resourceManager.packs)
         for (GLuint texture : pack->textures)
             if (texture != 0)
                 ++count;
     return count;
 }
 
-long dynamicTextures() { return static_cast<long>(appState.dynamicTextures.textures.size()); }
+long dynamicTextures() { return static_cast<long>(sceneState.dynamicTextures.textures.size()); }
 
 // The references the live scene should hold, counted from its nodes and mesh parts.
 struct ExpectedReferences {
@@ -197,7 +192,7 @@ int firstEntryNamed(const PackFile& pack, const char* name)
 
 const PackFile* openPack(const std::string& name)
 {
-    const ResourceManager& manager = appState.resourceManager;
+    const ResourceManager& manager = sceneState.resourceManager;
     for (size_t i = 0; i < manager.packNames.size(); ++i)
         if (manager.packNames[i] == name)
             return manager.packs[i];
@@ -249,7 +244,7 @@ std::string auditReferences()
     if (!problem.empty())
         return problem;
 
-    const ResourceManager& manager = appState.resourceManager;
+    const ResourceManager& manager = sceneState.resourceManager;
     if (manager.packNames.size() != expected.packs.size())
         return std::to_string(manager.packNames.size()) + " packs open, the scene holds " +
                std::to_string(expected.packs.size());
@@ -279,7 +274,7 @@ std::string auditReferences()
                    " the scene holds " + std::to_string(expected.untexturedEntries[name]);
     }
 
-    const DynamicTextureManager& dynamic = appState.dynamicTextures;
+    const DynamicTextureManager& dynamic = sceneState.dynamicTextures;
     if (dynamic.names.size() != expected.dynamic.size())
         return std::to_string(dynamic.names.size()) + " dynamic textures, the scene holds " +
                std::to_string(expected.dynamic.size());
@@ -291,7 +286,7 @@ std::string auditReferences()
                    " references, the scene holds " +
                    std::to_string(held == expected.dynamic.end() ? 0 : held->second);
     }
-    if (!appState.transparentQueue.empty())
+    if (!sceneState.transparentQueue.empty())
         return "the transparent queue still holds parts after the frame";
     return std::string();
 }
@@ -320,7 +315,7 @@ Sample takeSample(long frame)
     struct mallinfo2 heap = mallinfo2();
     s.heapInUseKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
     s.heapHeldKb = static_cast<long>((heap.arena + heap.hblkhd) / 1024);
-    const ResourceManager& manager = appState.resourceManager;
+    const ResourceManager& manager = sceneState.resourceManager;
     for (size_t i = 0; i < manager.packs.size(); ++i) {
         long count = 0;
         for (GLuint texture : manager.packs[i]->textures)
@@ -339,19 +334,6 @@ void printSample(const char* label, const Sample& s)
                 s.texturesByPack.c_str(), s.dynamicTextures, s.rss.total, s.rss.anonymous, s.rss.file,
                 s.rss.shared, s.heapInUseKb, s.heapHeldKb);
     std::fflush(stdout);
-}
-
-Settings everyOverlay(bool analog)
-{
-    Settings settings = defaultSettings();
-    settings.showCalendar = true;
-    settings.showClock = true;
-    settings.analogClock = analog;
-    settings.clock24h = false;
-    settings.nearClock = true;
-    settings.showFrameRate = true;
-    settings.quitOnMouseMove = false;
-    return settings;
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -406,7 +388,6 @@ int main(int argc, char** argv)
     // that SDL does not fall back to a driver without OpenGL.
     unsetenv("SDL_WINDOWID");
     setenv("SDL_VIDEODRIVER", "x11", 0);
-    setEmbeddedDisplay(true);
     // A virtual X server that another program's exit is resetting turns connections away for a
     // moment: knock until SDL's video starts. openDisplay then finds it started.
     for (int tries = 0; SDL_Init(SDL_INIT_VIDEO) < 0; ++tries) {
@@ -417,11 +398,11 @@ int main(int argc, char** argv)
         SDL_Quit();
         SDL_Delay(50);
     }
-    setBaseDirectory(appState.resourceManager, options.installDir + "/");
-    appState.settings = new Settings(everyOverlay(options.analog));
-    appState.display = openDisplay(options.width, options.height, 32);
+    setBaseDirectory(sceneState.resourceManager, options.installDir + "/");
+    appState.settings = new Settings(everyOverlaySettings(options.analog));
+    appState.display = openDisplay(options.width, options.height, 32, DisplayTarget::Window);
     setLocalTimeSource(simulatedLocalTime);
-    appState.currentTicks = 0;
+    sceneState.currentTicks = 0;
     std::srand(options.seed);
     SceneAssembly assembly;
     buildScene(assembly);
@@ -488,8 +469,7 @@ int main(int argc, char** argv)
     SDL_Event escape = {};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
-    bool quitting = false;
-    handleEvent(escape, quitting);
+    handleEvent(escape);
     long quitFrames = 0;
     while (!(appState.sceneRoot->dead && appState.overlayRoot->dead) && quitFrames < 100) {
         ticks += kFrameMs;

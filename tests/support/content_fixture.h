@@ -66,20 +66,20 @@ inline std::string entryOf(const SceneNode& node)
     return name[0] == '@' ? std::string(name + 1) : std::string("?");
 }
 
-// Deletes a tree that the traversal did not take down.
-inline void destroyTree(SceneNode* node)
+// Deletes a tree at once, node by node, without a traversal: for trees a test leaves standing.
+inline void deleteTree(SceneNode* node)
 {
     if (!node)
         return;
     for (SceneNode* child : node->children)
-        destroyTree(child);
+        deleteTree(child);
     node->children.clear();
     delete node;
 }
 
 inline void drawFrame(SceneNode& root, uint32_t ticks)
 {
-    appState.currentTicks = ticks;
+    sceneState.currentTicks = ticks;
     drawNode(root);
     drawTransparent();
 }
@@ -111,17 +111,17 @@ inline void setFakeTime(int year, int month, int day, int hour, int minute, int 
 
 inline void resetContentState()
 {
-    appState.currentTicks = 0;
-    appState.currentNode = nullptr;
-    appState.currentAnimation = nullptr;
-    appState.leafNames.names.clear();
-    appState.leafBagY.values.clear();
-    appState.leafBagZ.values.clear();
-    appState.leafCycleLeft = 0;
-    for (int32_t& shown : appState.lastShown)
+    sceneState.currentTicks = 0;
+    sceneState.currentNode = nullptr;
+    sceneState.currentAnimation = nullptr;
+    contentState.leafNames.names.clear();
+    contentState.leafBagY.values.clear();
+    contentState.leafBagZ.values.clear();
+    contentState.leafCycleLeft = 0;
+    for (int32_t& shown : contentState.lastShown)
         shown = -1;
-    appState.lastCalendarDay = -1;
-    appState.frameCount = 0;
+    contentState.lastCalendarDay = -1;
+    contentState.frameCount = 0;
 }
 
 // The packs in a temporary folder, the resource manager pointed at it, and the content's
@@ -136,14 +136,14 @@ struct ContentPacks {
                 entries.push_back({name, markerModel(name)});
             writeFileBytes(dir.file(pack.first), encodePack(entries));
         }
-        setBaseDirectory(appState.resourceManager, dir.path + "/");
+        setBaseDirectory(sceneState.resourceManager, dir.path + "/");
         resetContentState();
     }
     ~ContentPacks()
     {
         setLocalTimeSource(nullptr);
         resetContentState();
-        setBaseDirectory(appState.resourceManager, noBaseDirectory);
+        setBaseDirectory(sceneState.resourceManager, noBaseDirectory);
     }
     ContentPacks(const ContentPacks&) = delete;
     ContentPacks& operator=(const ContentPacks&) = delete;

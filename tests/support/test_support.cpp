@@ -56,3 +56,10 @@ void makeFolders(const std::string& path)
 {
     std::filesystem::create_directories(path);
 }
+
+std::string executablePath()
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}

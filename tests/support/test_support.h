@@ -20,3 +20,4 @@ std::vector<unsigned char> readFileBytes(const std::string& path);
 std::string readFileText(const std::string& path);  // "" when the file cannot be read
 bool fileExists(const std::string& path);
 void makeFolders(const std::string& path);
+std::string executablePath();  // this program's own file (/proc/self/exe); "" when unreadable

@@ -20,18 +20,18 @@ std::vector<Call> calls;
 
 void recordCall(int)
 {
-    calls.push_back({appState.currentAnimation->elapsed, appState.currentAnimation->lifetime});
+    calls.push_back({sceneState.currentAnimation->elapsed, sceneState.currentAnimation->lifetime});
 }
 
 struct AnimatorFixture : ::testing::Test {
     void SetUp() override
     {
         calls.clear();
-        appState.currentTicks = 5000;
+        sceneState.currentTicks = 5000;
     }
     void tickAt(Animator& animator, uint32_t ticks)
     {
-        appState.currentTicks = ticks;
+        sceneState.currentTicks = ticks;
         tickAnimator(animator);
     }
 };
@@ -58,7 +58,7 @@ TEST_F(AnimatorFixture, LifetimesOverTicksOf400Milliseconds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
-        appState.currentTicks = 5000;
+        sceneState.currentTicks = 5000;
         Animator animator;
         AnimationDesc desc;
         initDesc(desc, 4, c.running, c.duration);
@@ -113,7 +113,7 @@ TEST_F(AnimatorFixture, DescriptorFieldsAndStartCopy)
 
 TEST_F(AnimatorFixture, FirstTickMeasuresFromConstructionAndWrapsAround)
 {
-    appState.currentTicks = 0xFFFFFF00u;
+    sceneState.currentTicks = 0xFFFFFF00u;
     Animator animator;
     AnimationDesc desc;
     initDesc(desc, 1, true, 0.0);
@@ -203,7 +203,7 @@ TEST_F(AnimatorFixture, GenericMotionCallbacks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        appState.currentTicks = 1000;
+        sceneState.currentTicks = 1000;
         Animator animator;
         AnimationDesc desc;
         initDesc(desc, 1, true, 0.0);
@@ -219,7 +219,7 @@ TEST_F(AnimatorFixture, GenericMotionCallbacks)
 
 TEST_F(AnimatorFixture, MotionsAddUpAndAreRecomputedEachTick)
 {
-    appState.currentTicks = 0;
+    sceneState.currentTicks = 0;
     Animator animator;
     AnimationDesc desc;
     initDesc(desc, 1, true, 0.0);

@@ -31,7 +31,7 @@ std::tm monthOf(int year, int month)
 struct CalendarScene : ContentPacks {
     SceneNode* calendar = nullptr;
     explicit CalendarScene(int32_t axis) { calendar = nodeWithAnimation(buildCalendar, axis, -1.0); }
-    ~CalendarScene() { destroyTree(calendar); }
+    ~CalendarScene() { deleteTree(calendar); }
     SceneNode& holder() const { return *calendar->children.at(1); }
     SceneNode& newestPage() const { return *holder().children.back(); }
 };
@@ -210,7 +210,7 @@ TEST(CalendarPage, MidnightAndAMonthChangeBuildTheNewPageInTheNextFrame)
     std::vector<PageCell> cells = cellsOf(december);
     EXPECT_EQ(cells[1].entry, "sel"); // 1 December 2026 is in the second Monday-first column
     EXPECT_EQ(cells[2].entry, "1");
-    EXPECT_EQ(appState.lastCalendarDay, 1);
+    EXPECT_EQ(contentState.lastCalendarDay, 1);
 
     for (uint32_t ticks = 1016; ticks < 1100; ticks += 16)
         drawFrame(*scene.calendar, ticks);

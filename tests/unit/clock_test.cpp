@@ -15,7 +15,7 @@ struct ClockScene : ContentPacks {
         clock = nodeWithAnimation(builder, axis, -1.0);
         drawFrame(*clock, 0);
     }
-    ~ClockScene() { destroyTree(clock); }
+    ~ClockScene() { deleteTree(clock); }
 
     SceneNode* slot(int32_t kind) const
     {
@@ -211,8 +211,8 @@ TEST(DigitalClock, ReadingsOfBothFaces)
             EXPECT_EQ(expiry.axis, expectedAxis[i]);
             EXPECT_EQ(expiry.tag, expectedTag[i]);
         }
-        EXPECT_EQ(appState.lastShown[kShownHourTens], c.hour);
-        EXPECT_EQ(appState.lastShown[kShownMinuteUnits], c.minute);
+        EXPECT_EQ(contentState.lastShown[kShownHourTens], c.hour);
+        EXPECT_EQ(contentState.lastShown[kShownMinuteUnits], c.minute);
     }
 }
 
@@ -282,8 +282,8 @@ TEST(DigitalClock, OddSlotKindsDoNothing)
         SceneNode* slot = nodeWithAnimation(updateDigitSlot, kind, 0.0);
         drawFrame(*slot, 0);
         EXPECT_TRUE(slot->children.empty()) << kind;
-        destroyTree(slot);
+        deleteTree(slot);
     }
-    for (int32_t shown : appState.lastShown)
+    for (int32_t shown : contentState.lastShown)
         EXPECT_EQ(shown, -1);
 }

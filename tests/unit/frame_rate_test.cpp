@@ -18,7 +18,7 @@ struct FrameRateScene : ContentPacks {
         readout = nodeWithAnimation(updateFrameRate, 0, 0.0);
         loadModel(*readout, "utils.pak", "fps");
     }
-    ~FrameRateScene() { destroyTree(readout); }
+    ~FrameRateScene() { deleteTree(readout); }
 
     // Draws one frame (ticks always move on); returns the digits it put up, by x place: those
     // whose removal timer has not run yet.
@@ -57,14 +57,14 @@ TEST(FrameRate, ShowsTheMeanRateOfEachFiveSecondWindow)
         FrameRateScene scene;
         EXPECT_TRUE(scene.frame(0).empty());             // elapsed 0: counted, no read-out
         EXPECT_EQ(scene.frame(1), (Digits{{3.3, "0"}})); // the first read-out has seen two frames
-        EXPECT_EQ(appState.frameCount, 0);
+        EXPECT_EQ(contentState.frameCount, 0);
         // The window: the next read-out is due once elapsed is back above 0, at 5001 ms.
         for (int k = 1; k < c.frames; ++k) {
             drawFrame(*scene.readout, static_cast<uint32_t>(1 + static_cast<long>(k) * 4999 / c.frames));
             ASSERT_EQ(scene.readout->children.size(), 1u);
         }
         EXPECT_EQ(scene.frame(5001), c.shown);
-        EXPECT_EQ(appState.frameCount, 0);
+        EXPECT_EQ(contentState.frameCount, 0);
     }
 }
 
@@ -102,5 +102,5 @@ TEST(FrameRate, ASlowFrameMakesOneReadOutAndThenOnePerFrameUntilPaid)
     EXPECT_EQ(scene.frame(12002), (Digits{{3.3, "0"}})); // counting just this frame
     EXPECT_EQ(scene.readout->animator.animations[0].elapsed, -2998.0);
     EXPECT_TRUE(scene.frame(12003).empty());
-    EXPECT_EQ(appState.frameCount, 1);
+    EXPECT_EQ(contentState.frameCount, 1);
 }

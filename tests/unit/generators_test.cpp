@@ -229,8 +229,8 @@ TEST(Fire, StepsMatchAPlainReferenceWithTheSameRandomNumbers)
             srand(1000 + step);
             fireGenerator(step, w, h, actual.data(), state);
             ASSERT_TRUE(expected == actual) << w << "x" << h << " step " << step;
-            ASSERT_EQ(0, std::memcmp(state->currentHeat, reference.a.data(), reference.a.size()));
-            ASSERT_EQ(0, std::memcmp(state->nextHeat, reference.b.data(), reference.b.size()));
+            ASSERT_EQ(0, std::memcmp(state->currentHeat.data(), reference.a.data(), reference.a.size()));
+            ASSERT_EQ(0, std::memcmp(state->nextHeat.data(), reference.b.data(), reference.b.size()));
         }
         releaseFireState(state);
     }

@@ -25,10 +25,10 @@ struct LeafScene : ContentPacks {
     {
         std::srand(seed);
         for (const char* name : kLeafModels)
-            addName(appState.leafNames, name);
+            addName(contentState.leafNames, name);
         spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
     }
-    ~LeafScene() { destroyTree(spawner); }
+    ~LeafScene() { deleteTree(spawner); }
     Animation& spawnerAnimation() { return spawner->animator.animations.at(0); }
 };
 
@@ -47,42 +47,6 @@ bool isPhaseStep(double value, int steps)
 }
 
 } // namespace
-
-TEST(ShuffleBag, DrawTakesTheRandomIndexAndKeepsTheOrderOfTheRest)
-{
-    std::set<int> indexesSeen;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        ShuffleBag bag;
-        for (int i = 0; i < 6; ++i)
-            add(bag, i);
-        std::srand(seed);
-        int expectedIndex = std::rand() % 6;
-        std::srand(seed);
-        EXPECT_EQ(draw(bag), expectedIndex);
-        indexesSeen.insert(expectedIndex);
-
-        std::vector<double> rest;
-        for (int i = 0; i < 6; ++i)
-            if (i != expectedIndex)
-                rest.push_back(i);
-        EXPECT_EQ(bag.values, rest);
-    }
-    EXPECT_EQ(indexesSeen.size(), 6u); // every position of the bag was taken from at least once
-}
-
-TEST(NameList, PickNameTakesTheRandomIndexAndKeepsTheList)
-{
-    NameList list;
-    for (const char* name : {"fon1", "fon2", "fon3"})
-        addName(list, name);
-    for (unsigned seed = 1; seed <= 10; ++seed) {
-        std::srand(seed);
-        int expectedIndex = std::rand() % 3;
-        std::srand(seed);
-        EXPECT_STREQ(pickName(list), list.names[expectedIndex]);
-        EXPECT_EQ(list.names.size(), 3u);
-    }
-}
 
 TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
 {
@@ -152,7 +116,7 @@ TEST(SpawnLeaf, EveryLeafParameterLiesInItsRange)
             EXPECT_TRUE(isPhaseStep(sway.p3, 100)) << sway.p3;
             swayAmplitudes.insert(sway.p1);
         }
-        destroyTree(scene.spawner->children[0]); // one leaf at a time
+        deleteTree(scene.spawner->children[0]); // one leaf at a time
         scene.spawner->children.clear();
     }
     // The draws cover their ranges, not only a corner of them.
@@ -181,12 +145,12 @@ TEST(SpawnLeaf, EachCycleOfSixUsesEveryRowAndColumnOnce)
             zs.insert(leaf.transform.translation[2]);
             pairing.push_back(leaf.transform.translation[1]);
             pairing.push_back(leaf.transform.translation[2]);
-            EXPECT_EQ(appState.leafCycleLeft, 5 - i);
+            EXPECT_EQ(contentState.leafCycleLeft, 5 - i);
         }
         EXPECT_EQ(ys, grid) << "cycle " << cycle;
         EXPECT_EQ(zs, grid) << "cycle " << cycle;
-        EXPECT_TRUE(appState.leafBagY.values.empty());
-        EXPECT_TRUE(appState.leafBagZ.values.empty());
+        EXPECT_TRUE(contentState.leafBagY.values.empty());
+        EXPECT_TRUE(contentState.leafBagZ.values.empty());
         pairings.insert(pairing);
     }
     EXPECT_GT(pairings.size(), 1u); // the order is drawn anew every cycle
@@ -197,10 +161,10 @@ TEST(SpawnLeaf, EachCycleOfSixUsesEveryRowAndColumnOnce)
 TEST(SpawnLeaf, PaysItsDebtOneLeafPerFrame)
 {
     LeafScene scene(7);
-    appState.currentTicks = 1000;
+    sceneState.currentTicks = 1000;
     SceneNode* spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
     std::swap(spawner, scene.spawner);
-    destroyTree(spawner);
+    deleteTree(spawner);
 
     drawFrame(*scene.spawner, 1000); // elapsed exactly 0
     EXPECT_TRUE(scene.spawner->children.empty());

@@ -1,4 +1,5 @@
 #include "resources/pack_file.h"
+#include "resources/pack_texture.h"
 #include "support/fixture_pack.h"
 #include "support/test_support.h"
 
@@ -180,13 +181,19 @@ TEST(PackFile, LoadPackSaysWhyAFileCannotBeRead)
     EXPECT_NE(problem.find("damaged pack"), std::string::npos) << problem;
 }
 
-TEST(PackFileDeathTest, ReadPackEndsTheProcessSilentlyWithStatusOne)
+TEST(PackFileDeathTest, ReadPackEndsTheProcessWithStatusOneNamingThePackAndTheFault)
 {
     TempDir dir;
     writeFileBytes(dir.file("cut.pak"), Bytes(kThirteenBytes.begin(), kThirteenBytes.end() - 1));
     writeFileBytes(dir.file("long-name.pak"), {0x01, 0x00, 0x00, 0x00, 200, 0x00, 0x00, 0x00, 0x00});
-    for (const char* name : {"absent.pak", "cut.pak", "long-name.pak"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EXIT(readPack(dir.file(name)), testing::ExitedWithCode(1), "^$");
+    struct Case {
+        const char* name;
+        const char* fault;
+    };
+    for (const Case& c : {Case{"absent.pak", "cannot open"}, Case{"cut.pak", "damaged pack"},
+                          Case{"long-name.pak", "damaged pack"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(readPack(dir.file(c.name)), testing::ExitedWithCode(1),
+                    std::string("^Sylvara: the pack ") + dir.file(c.name) + ": " + c.fault + "[^\n]*\n$");
     }
 }

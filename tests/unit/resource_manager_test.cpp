@@ -154,6 +154,6 @@ TEST(ResourceManagerDeathTest, UnreadablePackEndsTheProcessWithStatusOne)
                 setBaseDirectory(manager, dir.path + "/");
                 getEntryBytes(manager, name, "which");
             },
-            testing::ExitedWithCode(1), "^$");
+            testing::ExitedWithCode(1), std::string("^Sylvara: the pack .*") + name + ": .+\n$");
     }
 }

@@ -66,6 +66,14 @@ int main(int argc, char** argv)
         std::vector<PackEntrySource> entries = pack.build();
         if (pack.build == buildMainPack)
             mainPack = entries;
+        // A picture that could not be encoded is empty: no pack is written with a hole in it.
+        for (const PackEntrySource& entry : entries) {
+            if (endsWith(entry.name, ".png") && entry.bytes.empty()) {
+                std::fprintf(stderr, "sylvara_artwork: %s: picture %s could not be encoded\n", pack.fileName,
+                             entry.name.c_str());
+                return 1;
+            }
+        }
         std::string problem;
         if (!writePackFile(out + "/" + pack.fileName, entries, &problem)) {
             std::fprintf(stderr, "sylvara_artwork: %s\n", problem.c_str());

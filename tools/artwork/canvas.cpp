@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -162,16 +163,15 @@ static int paeth(int a, int b, int c)
     return pb <= pc ? b : c;
 }
 
-std::vector<unsigned char> encodePng(cairo_surface_t* surface)
+// The surface's premultiplied ARGB32 words as straight (not premultiplied) R,G,B,A bytes.
+static std::vector<unsigned char> straightRgba(const Pixels& pixels)
 {
-    const Pixels pixels = pixelsOf(surface);
-    const unsigned char* data = pixels.data;
-    int width = pixels.width, height = pixels.height, stride = pixels.stride;
-    size_t rowBytes = size_t(width) * 4;
-    // Straight (not premultiplied) RGBA.
+    const int width = pixels.width, height = pixels.height;
+    const size_t rowBytes = size_t(width) * 4;
     std::vector<unsigned char> rgba(rowBytes * size_t(height));
     for (int y = 0; y < height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        const unsigned char* rowStart = pixels.data + size_t(y) * size_t(pixels.stride);
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(rowStart);
         for (int x = 0; x < width; ++x) {
             uint32_t p = row[x];
             unsigned a = p >> 24;
@@ -183,8 +183,14 @@ std::vector<unsigned char> encodePng(cairo_surface_t* surface)
             out[3] = static_cast<unsigned char>(a);
         }
     }
-    // Fully transparent pixels next to the picture take their neighbours' colour, so that
-    // bilinear filtering at an edge blends toward the edge's own colour instead of black.
+    return rgba;
+}
+
+// Fully transparent pixels next to the picture take their neighbours' colour, so that
+// bilinear filtering at an edge blends toward the edge's own colour instead of black.
+static void bleedIntoTransparent(std::vector<unsigned char>& rgba, int width, int height)
+{
+    const size_t rowBytes = size_t(width) * 4;
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<unsigned char> next = rgba;
         for (int y = 0; y < height; ++y) {
@@ -213,7 +219,13 @@ std::vector<unsigned char> encodePng(cairo_surface_t* surface)
         }
         rgba.swap(next);
     }
-    // Each row with the filter that leaves the smallest sum of magnitudes.
+}
+
+// The PNG image data before compression: each row prefixed by the filter (none, sub, up,
+// average, Paeth) that leaves the smallest sum of magnitudes.
+static std::vector<unsigned char> filterRows(const std::vector<unsigned char>& rgba, int width, int height)
+{
+    const size_t rowBytes = size_t(width) * 4;
     std::vector<unsigned char> filtered;
     filtered.reserve((rowBytes + 1) * size_t(height));
     std::vector<unsigned char> candidate(rowBytes);
@@ -243,15 +255,37 @@ std::vector<unsigned char> encodePng(cairo_surface_t* surface)
         filtered.push_back(static_cast<unsigned char>(bestFilter));
         filtered.insert(filtered.end(), best.begin(), best.end());
     }
+    return filtered;
+}
+
+// zlib stream of the filtered rows; false when zlib fails (then packed is left empty).
+static bool deflateRows(const std::vector<unsigned char>& filtered, std::vector<unsigned char>& packed)
+{
     uLongf packedSize = compressBound(uLong(filtered.size()));
-    std::vector<unsigned char> packed(packedSize);
-    compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()), 6);
     packed.resize(packedSize);
+    int result = compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()), 6);
+    if (result != Z_OK) {
+        std::fprintf(stderr, "sylvara_artwork: cannot compress a picture: zlib error %d\n", result);
+        packed.clear();
+        return false;
+    }
+    packed.resize(packedSize);
+    return true;
+}
+
+std::vector<unsigned char> encodePng(cairo_surface_t* surface)
+{
+    const Pixels pixels = pixelsOf(surface);
+    std::vector<unsigned char> rgba = straightRgba(pixels);
+    bleedIntoTransparent(rgba, pixels.width, pixels.height);
+    std::vector<unsigned char> packed;
+    if (!deflateRows(filterRows(rgba, pixels.width, pixels.height), packed))
+        return {};
 
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<unsigned char> header;
-    putBigU32(header, uint32_t(width));
-    putBigU32(header, uint32_t(height));
+    putBigU32(header, uint32_t(pixels.width));
+    putBigU32(header, uint32_t(pixels.height));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
     putChunk(png, "IHDR", header);
     putChunk(png, "IDAT", packed);

@@ -49,6 +49,7 @@ Pixels pixelsOf(cairo_surface_t* surface);
 
 // RGBA PNG (colour type 6, 8 bits per channel, alpha always present) of an ARGB32 surface.
 // Written here rather than by Cairo, which drops the alpha channel of opaque pictures.
+// Empty, with the reason on standard error, when zlib fails.
 std::vector<unsigned char> encodePng(cairo_surface_t* surface);
 
 // Blurs an ARGB32 or A8 surface in place: three box passes per axis approximate a Gaussian

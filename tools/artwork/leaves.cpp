@@ -275,46 +275,69 @@ void lindenVeins(cairo_t* cr, const Palette& pal, double)
     }
 }
 
-}  // namespace
+// What differs between the three shapes: the outline and veins, how much of the leaf's random
+// variation each takes, and where the stalk meets the blade.
+struct LeafShape {
+    std::vector<Point> (*outline)(double variation);
+    double outlineVariation;  // factor on the leaf's variation for the outline
+    void (*veins)(cairo_t* cr, const Palette& pal, double variation);
+    double veinVariation;     // factor on the leaf's variation for the veins
+    double jointY;            // leaf coordinates of the stalk's joint
+};
 
-cairo_surface_t* paintLeaf(int shape, int colouring)
+const LeafShape kLeafShapes[] = {
+    {mapleOutline, 1.0, mapleVeins, 1.0, -0.32},
+    {oakOutline, 0.5, oakVeins, 0.5, -0.78},
+    {lindenOutline, 0.5, lindenVeins, 1.0, -0.27},
+};
+
+// Shape 1 maple, 2 oak, anything else linden.
+const LeafShape& leafShapeOf(int shape)
 {
-    uint32_t seed = uint32_t(shape * 31 + colouring * 7);
-    Rng rng = makeRng(seed + 1000);
-    double variation = uniform(rng, -0.06, 0.06);
-    std::vector<Point> outline = shape == 1   ? mapleOutline(variation)
-                                 : shape == 2 ? oakOutline(variation * 0.5)
-                                              : lindenOutline(variation * 0.5);
-    Palette pal = paletteFor(colouring, shape);
+    return kLeafShapes[shape == 1 ? 0 : shape == 2 ? 1 : 2];
+}
 
-    // Coverage mask of the blade, and a blurred copy that says how far a pixel is from the margin.
-    cairo_surface_t* mask = newMask(kSize, kSize);
+struct BladeMasks {
+    cairo_surface_t* coverage = nullptr;  // A8: the blade, anti-aliased
+    cairo_surface_t* depth = nullptr;     // A8: the blade blurred; 1 deep inside, falling to the margin
+};
+
+// The coverage mask of the blade, and a blurred copy that says how far a pixel is from the margin.
+BladeMasks maskBlade(const std::vector<Point>& outline)
+{
+    BladeMasks masks;
+    masks.coverage = newMask(kSize, kSize);
     {
-        cairo_t* mc = cairo_create(mask);
+        cairo_t* mc = cairo_create(masks.coverage);
         outlinePath(mc, outline);
         cairo_set_source_rgba(mc, 0, 0, 0, 1);
         cairo_fill(mc);
         cairo_destroy(mc);
     }
-    cairo_surface_t* inner = cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize);
+    masks.depth = cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize);
     {
-        cairo_t* ic = cairo_create(inner);
-        cairo_set_source_surface(ic, mask, 0, 0);
+        cairo_t* ic = cairo_create(masks.depth);
+        cairo_set_source_surface(ic, masks.coverage, 0, 0);
         cairo_set_operator(ic, CAIRO_OPERATOR_SOURCE);
         cairo_paint(ic);
         cairo_destroy(ic);
     }
-    blurSurface(inner, 9.0);
-    cairo_surface_flush(mask);
-    cairo_surface_flush(inner);
+    blurSurface(masks.depth, 9.0);
+    cairo_surface_flush(masks.coverage);
+    cairo_surface_flush(masks.depth);
+    return masks;
+}
 
+// The blade's own colour, pixel by pixel: noise blotches, the tint from the margin, the light.
+cairo_surface_t* colourBlade(const BladeMasks& masks, const Palette& pal, uint32_t seed)
+{
     cairo_surface_t* leaf = newSurface(kSize, kSize);
     cairo_surface_flush(leaf);
     unsigned char* px = cairo_image_surface_get_data(leaf);
     int stride = cairo_image_surface_get_stride(leaf);
-    const unsigned char* m = cairo_image_surface_get_data(mask);
-    const unsigned char* in = cairo_image_surface_get_data(inner);
-    int mstride = cairo_image_surface_get_stride(mask);
+    const unsigned char* m = cairo_image_surface_get_data(masks.coverage);
+    const unsigned char* in = cairo_image_surface_get_data(masks.depth);
+    int mstride = cairo_image_surface_get_stride(masks.coverage);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             int a = m[size_t(y) * size_t(mstride) + size_t(x)];
@@ -336,20 +359,18 @@ cairo_surface_t* paintLeaf(int shape, int colouring)
         }
     }
     cairo_surface_mark_dirty(leaf);
+    return leaf;
+}
 
-    cairo_t* cr = cairo_create(leaf);
-    // Everything painted on the blade stays inside it.
+// Veins and blemishes (small dark spots with a soft halo), kept inside the blade.
+void paintMarkings(cairo_t* cr, const std::vector<Point>& outline, const LeafShape& shape,
+                   const Palette& pal, double variation, int colouring, Rng& rng)
+{
     cairo_save(cr);
     outlinePath(cr, outline);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
-    if (shape == 1)
-        mapleVeins(cr, pal, variation);
-    else if (shape == 2)
-        oakVeins(cr, pal, variation * 0.5);
-    else
-        lindenVeins(cr, pal, variation);
-    // Blemishes: small dark spots with a soft halo.
+    shape.veins(cr, pal, variation * shape.veinVariation);
     int spots = 2 + int(uniform(rng) * 4) + colouring;
     for (int i = 0; i < spots; ++i) {
         double sx = uniform(rng, 50, 206), sy = uniform(rng, 50, 200);
@@ -361,9 +382,11 @@ cairo_surface_t* paintLeaf(int shape, int colouring)
                          {{0, c.r, c.g, c.b, 0.85}, {0.4, c.r, c.g, c.b, 0.5}, {1, c.r, c.g, c.b, 0.0}}));
     }
     cairo_restore(cr);
+}
 
-    // The stalk, from the joint down to the bottom of the picture.
-    double jointY = shape == 1 ? -0.32 : shape == 2 ? -0.78 : -0.27;
+// The stalk, from the joint down to the bottom of the picture.
+void paintStalk(cairo_t* cr, double jointY, const Palette& pal, double variation)
+{
     Point top = toPixel(0, jointY + 0.05);
     Point bottom = toPixel(0.05 + variation, -1.0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -373,9 +396,27 @@ cairo_surface_t* paintLeaf(int shape, int colouring)
     setColour(cr, stalk);
     cairo_set_line_width(cr, 4.0);
     cairo_stroke(cr);
+}
+
+}  // namespace
+
+cairo_surface_t* paintLeaf(int shape, int colouring)
+{
+    const LeafShape& leafShape = leafShapeOf(shape);
+    uint32_t seed = uint32_t(shape * 31 + colouring * 7);
+    Rng rng = makeRng(seed + 1000);
+    double variation = uniform(rng, -0.06, 0.06);
+    std::vector<Point> outline = leafShape.outline(variation * leafShape.outlineVariation);
+    Palette pal = paletteFor(colouring, shape);
+
+    BladeMasks masks = maskBlade(outline);
+    cairo_surface_t* leaf = colourBlade(masks, pal, seed);
+    cairo_t* cr = cairo_create(leaf);
+    paintMarkings(cr, outline, leafShape, pal, variation, colouring, rng);
+    paintStalk(cr, leafShape.jointY, pal, variation);
     cairo_destroy(cr);
 
-    cairo_surface_destroy(mask);
-    cairo_surface_destroy(inner);
+    cairo_surface_destroy(masks.coverage);
+    cairo_surface_destroy(masks.depth);
     return leaf;
 }

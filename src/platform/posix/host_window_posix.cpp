@@ -2,16 +2,21 @@
 // (SIGINT and SIGHUP too) or by destroying the window. Both become requests that the frame loop polls, so the scene is
 // taken down and the display closed as on Escape. A separate X connection watches the window
 // for DestroyNotify; an X error handler keeps the errors of drawing into a window that has just
-// gone from ending the process, and counts them as the window being gone.
+// gone from ending the process, and counts them as the window being gone. The same connection
+// hears the window's ConfigureNotify, so a host that resizes the window is followed.
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
 #include <csignal>
+#include <unistd.h>
 
 static volatile std::sig_atomic_t terminationSeen = 0;
 static ::Display* watchConnection = nullptr;
 static Window watchedWindow = 0;
 static bool windowGone = false;
+static int watchedWidth = 0; // the size last reported, pixels
+static int watchedHeight = 0;
+static bool sizeChanged = false;
 static XErrorHandler previousHandler = nullptr;
 
 static void onTerminationSignal(int) { terminationSeen = 1; }
@@ -26,6 +31,16 @@ static int onXError(::Display* connection, XErrorEvent* error)
         error->resourceid == watchedWindow) {
         windowGone = true;
         return 0;
+    }
+    // Other errors follow from the window's going too (GLX refuses the context it could not
+    // make for a window that has just gone): asked on the watch connection, a window that no
+    // longer exists answers with BadWindow, which lands above and marks it gone.
+    if (watchConnection && connection != watchConnection) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(watchConnection, watchedWindow, &attributes) || windowGone) {
+            windowGone = true;
+            return 0;
+        }
     }
     return previousHandler ? previousHandler(connection, error) : 0;
 }
@@ -57,23 +72,66 @@ void watchHostWindow(intptr_t window)
     previousHandler = XSetErrorHandler(onXError);
     if (!watchConnection)
         watchConnection = XOpenDisplay(nullptr);
+    sizeChanged = false;
+    hostWindowSize(window, watchedWidth, watchedHeight);
     if (watchConnection) {
         XSelectInput(watchConnection, watchedWindow, StructureNotifyMask);
         XSync(watchConnection, False);
     }
 }
 
-bool hostWindowGone()
+// Reads what the watch connection has queued; costs nothing when nothing happened.
+static void drainWatchEvents()
 {
-    if (watchConnection) {
-        while (XPending(watchConnection)) {
-            XEvent event;
-            XNextEvent(watchConnection, &event);
-            if (event.type == DestroyNotify && event.xdestroywindow.window == watchedWindow)
-                windowGone = true;
+    if (!watchConnection)
+        return;
+    while (XPending(watchConnection)) {
+        XEvent event;
+        XNextEvent(watchConnection, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == watchedWindow) {
+            windowGone = true;
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == watchedWindow &&
+                   (event.xconfigure.width != watchedWidth || event.xconfigure.height != watchedHeight)) {
+            watchedWidth = event.xconfigure.width;
+            watchedHeight = event.xconfigure.height;
+            sizeChanged = true;
         }
     }
+}
+
+// A crash while SDL takes the host window over: when the window has gone meanwhile, the crash
+// is SDL 2 reading the attributes of a window that no longer exists, and ends the saver as the
+// window's going does (nothing of the scene is up yet). Otherwise the crash goes on as one.
+static void onCrashWhileStarting(int signal)
+{
+    XWindowAttributes attributes;
+    if (windowGone || !XGetWindowAttributes(watchConnection, watchedWindow, &attributes) || windowGone)
+        _exit(0);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void guardHostWindowStart(bool on)
+{
+    if (watchConnection)
+        std::signal(SIGSEGV, on ? onCrashWhileStarting : SIG_DFL);
+}
+
+bool hostWindowGone()
+{
+    drainWatchEvents();
     return windowGone;
+}
+
+bool hostWindowResized(int& width, int& height)
+{
+    drainWatchEvents();
+    if (!sizeChanged || windowGone)
+        return false;
+    sizeChanged = false;
+    width = watchedWidth;
+    height = watchedHeight;
+    return true;
 }
 
 void watchTerminationRequest()

@@ -44,12 +44,23 @@ static std::string registryRoot()
     return "/etc/sylvara/registry";
 }
 
-bool readMachineRegistryValue(const std::string& subKey, const std::string& valueName,
-                              std::vector<unsigned char>& data, uint32_t& type)
+static std::string registryKeyFolder(const std::string& subKey)
 {
     std::string path = registryRoot() + "/";
     for (char c : subKey)
         path += (c == '\\') ? '/' : c;
+    return path;
+}
+
+std::string machineRegistryValueLocation(const std::string& subKey, const std::string& valueName)
+{
+    return registryKeyFolder(subKey) + "/" + valueName;
+}
+
+bool readMachineRegistryValue(const std::string& subKey, const std::string& valueName,
+                              std::vector<unsigned char>& data, uint32_t& type)
+{
+    std::string path = registryKeyFolder(subKey);
     struct stat keyInfo;
     if (stat(path.c_str(), &keyInfo) != 0 || !S_ISDIR(keyInfo.st_mode))
         return false;
@@ -59,6 +70,9 @@ bool readMachineRegistryValue(const std::string& subKey, const std::string& valu
     std::vector<unsigned char> bytes;
     if (readRegularFile(path, kLargestRegistryValue, bytes) != FileReadStatus::Read)
         return false;
+    // A value written with echo or a text editor ends in a line break that is no part of it.
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        bytes.pop_back();
     bytes.push_back(0);  // the registry hands strings out with their terminator
     data.swap(bytes);
     type = kRegistryString;

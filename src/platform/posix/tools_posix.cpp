@@ -9,6 +9,11 @@ bool standardStreamsAreTerminal()
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
+bool standardInputIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
 bool flushFileToDisk(FILE* file)
 {
     return std::fflush(file) == 0 && fsync(fileno(file)) == 0;

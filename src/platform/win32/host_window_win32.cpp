@@ -5,5 +5,7 @@
 bool hostWindowSize(intptr_t, int&, int&) { return false; }
 void watchHostWindow(intptr_t) {}
 bool hostWindowGone() { return false; }
+void guardHostWindowStart(bool) {}
+bool hostWindowResized(int&, int&) { return false; }
 void watchTerminationRequest() {}
 bool terminationRequested() { return false; }

@@ -32,6 +32,11 @@ bool readMachineRegistryValue(const std::string& subKey, const std::string& valu
     return true;
 }
 
+std::string machineRegistryValueLocation(const std::string& subKey, const std::string& valueName)
+{
+    return "HKEY_LOCAL_MACHINE\\" + subKey + " value " + valueName;
+}
+
 std::string commonAppDataFolder()
 {
     char buffer[MAX_PATH] = {0};

@@ -10,6 +10,11 @@ bool standardStreamsAreTerminal()
     return _isatty(_fileno(stdin)) != 0 && _isatty(_fileno(stdout)) != 0;
 }
 
+bool standardInputIsTerminal()
+{
+    return _isatty(_fileno(stdin)) != 0;
+}
+
 bool flushFileToDisk(FILE* file)
 {
     return fflush(file) == 0 && _commit(_fileno(file)) == 0;

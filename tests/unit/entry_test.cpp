@@ -20,10 +20,10 @@ const CommandCase kCommandCases[] = {
     {"/p:1234", Mode::Saver, 0, false},
     {"/P1234", Mode::Saver, 0, false},
     {"/pp 5", Mode::Saver, 5, true},
-    {"/S", Mode::Run, 0, false},
-    {"-s", Mode::Run, 0, false},
-    {"/setup", Mode::Run, 0, false},
-    {"  \t/s  ", Mode::Run, 0, false},
+    {"/S", Mode::StartSaver, 0, false},
+    {"-s", Mode::StartSaver, 0, false},
+    {"/setup", Mode::StartSaver, 0, false},
+    {"  \t/s  ", Mode::StartSaver, 0, false},
     {"/C", Mode::Configure, 0, false},
     {"/c:1234", Mode::Configure, 0, false},
     {"-C 77", Mode::Configure, 77, true},
@@ -35,6 +35,13 @@ const CommandCase kCommandCases[] = {
     {"/p   ", Mode::Preview, 0, false},
     {"/p window", Mode::Preview, 0, false},
     {"/p 99999999999999999999999", Mode::Preview, 0, false},
+    // The saver's "--" options start with a '-' in second place: they never pick a mode.
+    {"--fps", Mode::Saver, 0, false},
+    {"--setup", Mode::Saver, 0, false},
+    {"--clock analog", Mode::Saver, 0, false},
+    {"-root --calendar none", Mode::Saver, 0, false},
+    {"/c --help", Mode::Configure, 0, false},
+    {"/p 1234 --fps", Mode::Preview, 1234, true},
 };
 
 TEST(CommandLine, PicksTheModeAndReadsTheHandle)

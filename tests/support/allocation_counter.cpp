@@ -3,7 +3,7 @@
 // and a block that the GL driver takes with a nothrow new and gives back with a plain delete
 // would then be freed by the wrong allocator. Only the forms taking a size count; the array
 // forms go through them.
-#include "helpers/allocation_counter.h"
+#include "support/allocation_counter.h"
 
 #include <cstdlib>
 #include <new>

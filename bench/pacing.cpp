@@ -1,0 +1,185 @@
+// Frame pacing: the real saver in a 400 x 300 window of its own (--window 400x300, the size of
+// an XScreenSaver preview or a small hack window), run twice one after the other: once with
+// the default frame limit (the display's refresh rate, else 60) and once with --max-fps 0.
+// Each run: a few seconds to build the scene, then the measured stretch (20 s by default).
+//   fps        frames drawn from the first frame to the end, as the saver itself reports them
+//              at exit when SYLVARA_REPORT_FRAMES is set;
+//   cpu_cores  processor seconds (user + system, from /proc/PID/stat) per wall-clock second
+//              over the measured stretch: 1.0 is one core kept busy.
+// Prints METRIC paced_fps, paced_cpu_cores, unpaced_fps, unpaced_cpu_cores. The figures are
+// absolute, for information: they depend on the machine and its load.
+#include "support/test_support.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    double seconds = 20.0;  // measured stretch of each run
+    double warmup = 4.0;    // from exec to the start of the measured stretch
+    std::string installDir; // the installation tree with the packs and the executable
+};
+
+struct RunFigures {
+    double fps = 0.0;
+    double cpuCores = 0.0;
+};
+
+std::string selfPath()
+{
+    std::vector<char> buffer(4096);
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
+}
+
+// build*/bench/bench_pacing -> build*/sylvara
+std::string defaultInstallDir()
+{
+    std::string self = selfPath();
+    std::string dir = self.substr(0, self.rfind('/'));
+    return dir.substr(0, dir.rfind('/')) + "/sylvara";
+}
+
+// utime + stime of the process, in seconds; negative when it cannot be read.
+double processorSeconds(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold spaces: the fields are counted after its end.
+    size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14)
+            user = std::strtoull(field.c_str(), nullptr, 10);
+        if (index == 15) {
+            system = std::strtoull(field.c_str(), nullptr, 10);
+            return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return -1.0;
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool runSaver(const Options& options, const std::vector<std::string>& extraArgs, RunFigures& figures)
+{
+    TempDir temp;
+    std::string key = temp.file("registry/Software/Tavrix/Sylvara/Settings");
+    makeFolders(key);
+    makeFolders(temp.file("config")); // no settings file: the defaults, clock and calendar on
+    writeFileText(key + "/Path", options.installDir + "/");
+    std::string errPath = temp.file("stderr");
+
+    std::string saver = options.installDir + "/Sylvara";
+    std::vector<std::string> args = {saver, "--window", "400x300"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    Clock::time_point start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SYLVARA_REGISTRY_ROOT", temp.file("registry").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", temp.file("config").c_str(), 1);
+        setenv("SYLVARA_REPORT_FRAMES", "1", 1);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0)
+            dup2(err, 2);
+        execv(saver.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return false;
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(options.warmup));
+    double cpuBefore = processorSeconds(pid);
+    Clock::time_point measured = Clock::now();
+    std::this_thread::sleep_until(measured + std::chrono::duration<double>(options.seconds));
+    double cpuAfter = processorSeconds(pid);
+    double wall = secondsSince(measured);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    std::string err = readFileText(errPath);
+    unsigned long frames = 0, milliseconds = 0;
+    size_t at = err.find("Sylvara: drew ");
+    if (at == std::string::npos ||
+        std::sscanf(err.c_str() + at, "Sylvara: drew %lu frames in %lu ms", &frames, &milliseconds) != 2 ||
+        milliseconds == 0 || cpuBefore < 0.0 || cpuAfter < 0.0) {
+        std::fprintf(stderr, "bench_pacing: the saver gave no frame count (status %d): %s\n", status,
+                     err.c_str());
+        return false;
+    }
+    figures.fps = static_cast<double>(frames) * 1000.0 / static_cast<double>(milliseconds);
+    figures.cpuCores = (cpuAfter - cpuBefore) / wall;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    options.installDir = defaultInstallDir();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string name = argv[i];
+        if (name == "--seconds")
+            options.seconds = std::atof(argv[i + 1]);
+        else if (name == "--warmup")
+            options.warmup = std::atof(argv[i + 1]);
+        else if (name == "--install")
+            options.installDir = argv[i + 1];
+    }
+    // Held open for the whole run: a virtual server that resets when its last client leaves
+    // would refuse the second saver for a moment.
+    ::Display* x = XOpenDisplay(nullptr);
+    if (!x) {
+        std::fprintf(stderr, "bench_pacing: needs an X display (scripts/bench provides one)\n");
+        return 1;
+    }
+    if (access((options.installDir + "/main.pak").c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "bench_pacing: no packs in %s (build the target sylvara_packs)\n",
+                     options.installDir.c_str());
+        return 1;
+    }
+
+    RunFigures paced, unpaced;
+    std::printf("paced: the default frame limit, %.0f s\n", options.seconds);
+    std::fflush(stdout);
+    if (!runSaver(options, {}, paced))
+        return 1;
+    std::printf("unpaced: --max-fps 0, %.0f s\n", options.seconds);
+    std::fflush(stdout);
+    if (!runSaver(options, {"--max-fps", "0"}, unpaced))
+        return 1;
+    XCloseDisplay(x);
+    std::printf("METRIC paced_fps %.1f\n", paced.fps);
+    std::printf("METRIC paced_cpu_cores %.3f\n", paced.cpuCores);
+    std::printf("METRIC unpaced_fps %.1f\n", unpaced.fps);
+    std::printf("METRIC unpaced_cpu_cores %.3f\n", unpaced.cpuCores);
+    return 0;
+}

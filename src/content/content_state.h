@@ -1,0 +1,27 @@
+// What the content keeps from frame to frame outside its nodes: the leaf spawner's names and
+// shuffle bags, what the clock and calendar last built, and the frame-rate counter. It also
+// seeds rand() once, before the leaf containers exist. One instance, contentState, is defined
+// with the other process-wide records in shell/app_state.cpp. Everything runs on one thread.
+#pragma once
+
+#include "content/name_list.h"
+
+#include <cstdint>
+
+// Seeds rand() once from the calendar time in seconds when it is constructed.
+struct RandomSeed {
+    RandomSeed();
+};
+
+struct ContentState {
+    RandomSeed randomSeed;
+    NameList leafNames;                        // the leaf models the spawner picks from
+    ShuffleBag leafBagY;                       // grid rows left in this cycle of six leaves
+    ShuffleBag leafBagZ;                       // grid columns left in this cycle of six leaves
+    int32_t leafCycleLeft = 0;                 // leaves left in the cycle; 0 refills both bags
+    int32_t lastShown[6] = {-1, -1, -1, -1, -1, -1}; // clock: the time field each slot last built
+    int32_t lastCalendarDay = -1;              // calendar: the day of the last page built
+    int32_t frameCount = 0;                    // frames since the last frame-rate read-out
+};
+
+extern ContentState contentState;

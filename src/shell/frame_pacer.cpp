@@ -1,0 +1,54 @@
+#include "shell/frame_pacer.h"
+
+// Lateness beyond this (or beyond one frame, when a frame is longer) is a stall, ms.
+static constexpr int32_t kStallMs = 100;
+
+void startPacing(FramePacer& pacer, int framesPerSecond)
+{
+    pacer = FramePacer();
+    pacer.framesPerSecond = framesPerSecond > 0 ? static_cast<uint32_t>(framesPerSecond) : 0;
+}
+
+uint32_t frameDelay(const FramePacer& pacer, uint32_t now)
+{
+    if (pacer.framesPerSecond == 0 || !pacer.started)
+        return 0;
+    int32_t ahead = static_cast<int32_t>(pacer.nextStart - now);
+    // More than a frame ahead cannot come from the schedule: startFrame begins it again.
+    if (ahead <= 0 || ahead > static_cast<int32_t>(1000 / pacer.framesPerSecond + 1))
+        return 0;
+    return static_cast<uint32_t>(ahead);
+}
+
+void startFrame(FramePacer& pacer, uint32_t now)
+{
+    if (pacer.framesPerSecond == 0)
+        return;
+    const uint32_t period = 1000 / pacer.framesPerSecond;
+    const uint32_t periodCarry = 1000 % pacer.framesPerSecond;
+    const int32_t frame = static_cast<int32_t>(period);
+    const int32_t stall = frame > kStallMs ? frame : kStallMs;
+    int32_t ahead = static_cast<int32_t>(pacer.nextStart - now);
+    // Lateness from a slow frame or a late wake-up on a busy machine is made up by starting the
+    // next frames sooner; after a stall (a busy or suspended machine) the schedule begins again
+    // here instead of rushing frames to pay back the time lost.
+    if (!pacer.started || ahead < -stall || ahead > frame + 1) {
+        pacer.nextStart = now;
+        pacer.carry = 0;
+        pacer.started = true;
+    }
+    pacer.nextStart += period;
+    pacer.carry += periodCarry;
+    if (pacer.carry >= pacer.framesPerSecond) {
+        pacer.carry -= pacer.framesPerSecond;
+        ++pacer.nextStart;
+    }
+}
+
+int defaultFrameLimit(int refreshRate)
+{
+    // Rates outside this range are a driver's placeholder, not a display's.
+    if (refreshRate >= 20 && refreshRate <= 500)
+        return refreshRate;
+    return kFallbackFrameLimit;
+}
