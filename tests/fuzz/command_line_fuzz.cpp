@@ -1,8 +1,9 @@
-// The command line and the host window id on arbitrary text: the first word comes from the
-// tail, a handle is set only when one was read, and a window id found is a 32-bit id, 0 or
-// kBadHostWindow.
+// The command line, the saver's options and the host window id on arbitrary text: the first
+// word comes from the tail, a handle is set only when one was read, an option is refused with
+// one line or kept in its range, and a window id found is a 32-bit id, 0 or kBadHostWindow.
 #include "shell/entry.h"
 #include "shell/host_window.h"
+#include "shell/run_options.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     intptr_t window = findHostWindow(tail, environment.c_str());
     if (window != 0 && window != kBadHostWindow && (window < 0 || window > intptr_t(0xFFFFFFFF)))
         std::abort();
+    // The saver's "--" options: a refusal names the word; what is accepted stays in its range.
+    RunOptions options;
+    std::string error;
+    if (!parseRunOptions(tail, options, error)) {
+        if (error.empty() || error.find('\n') != std::string::npos)
+            std::abort();
+    } else if (options.maxFps < -1 || options.maxFps > kHighestFrameLimit || options.windowWidth < 0 ||
+               options.windowHeight < 0) {
+        std::abort();
+    }
     intptr_t parsed = 0;
     if (parseWindowId(environment, parsed) && (parsed <= 0 || parsed > intptr_t(0xFFFFFFFF)))
         std::abort();
