@@ -101,20 +101,30 @@ static void drainWatchEvents()
 
 // A crash while SDL takes the host window over: when the window has gone meanwhile, the crash
 // is SDL 2 reading the attributes of a window that no longer exists, and ends the saver as the
-// window's going does (nothing of the scene is up yet). Otherwise the crash goes on as one.
-static void onCrashWhileStarting(int signal)
+// window's going does (nothing of the scene is up yet). Otherwise the handler that was there
+// before takes the crash: returning runs the faulting instruction again.
+static struct sigaction handlerBeforeGuard;
+
+static void onCrashWhileStarting(int)
 {
     XWindowAttributes attributes;
     if (windowGone || !XGetWindowAttributes(watchConnection, watchedWindow, &attributes) || windowGone)
         _exit(0);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    sigaction(SIGSEGV, &handlerBeforeGuard, nullptr);
 }
 
 void guardHostWindowStart(bool on)
 {
-    if (watchConnection)
-        std::signal(SIGSEGV, on ? onCrashWhileStarting : SIG_DFL);
+    if (!watchConnection)
+        return;
+    if (on) {
+        struct sigaction guard = {};
+        guard.sa_handler = onCrashWhileStarting;
+        sigemptyset(&guard.sa_mask);
+        sigaction(SIGSEGV, &guard, &handlerBeforeGuard);
+    } else {
+        sigaction(SIGSEGV, &handlerBeforeGuard, nullptr);
+    }
 }
 
 bool hostWindowGone()
