@@ -1,5 +1,6 @@
 // The registry reader on arbitrary value bytes: the value file holds the bytes, and the string
-// read back is those bytes with the terminator added, cut at the first zero by asString.
+// read back is those bytes without the line breaks that end them (as echo or an editor leaves)
+// and with the terminator added, cut at the first zero by asString.
 #include "platform/platform.h"
 #include "shell/registry_string.h"
 
@@ -28,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RegistryString value = readRegistryString("Software\\Tavrix\\Sylvara\\Settings", "Path");
     if (size > 65536)
         return 0;  // beyond the reader's limit: no value, by design
-    if (!value.present || value.data.size() != size + 1 || value.data.back() != 0 ||
-        (size && std::memcmp(value.data.data(), data, size) != 0))
+    size_t kept = size;
+    while (kept > 0 && (data[kept - 1] == '\n' || data[kept - 1] == '\r'))
+        --kept;
+    if (!value.present || value.data.size() != kept + 1 || value.data.back() != 0 ||
+        (kept && std::memcmp(value.data.data(), data, kept) != 0))
         std::abort();
     std::string text = asString(value);
     if (text.size() > size || text.find('\0') != std::string::npos)
