@@ -24,6 +24,12 @@ const ResolutionRow ResolutionTable[kResolutionCount] = {
 
 static void failDisplay(const char* format)
 {
+    // A watched host window that went away while the display was being made ends the saver as
+    // its destruction does later: quietly, with status 0.
+    if (hostWindowGone()) {
+        SDL_Quit();
+        std::exit(0);
+    }
     std::fprintf(stderr, format, SDL_GetError());
     SDL_Quit();
     std::exit(1);
@@ -161,7 +167,9 @@ Display* openDisplay(int width, int height, int bits, DisplayTarget target)
         display->height = height;
         display->bits = bits;
     }
+    guardHostWindowStart(true);
     setVideoMode(*display, target);
+    guardHostWindowStart(false);
     if (target == DisplayTarget::FullScreen) {
         int screenWidth = 0;
         int screenHeight = 0;

@@ -5,11 +5,13 @@
 // generator state, so a later acquire of the same name starts from scratch. Names are read with a
 // character stream: after the first two characters, the generator word runs up to the first
 // digit, and each following number is one skipped separator, optional whitespace, an optional
-// sign and decimal digits. A name that does not fit gives texture 0 and registers nothing.
+// sign and decimal digits. A name that does not fit, or a texture that would take the live
+// textures past kDynamicTexturePixelBudget, gives texture 0 and registers nothing.
 
 #include "dyntex/dynamic_texture.h"
 
 #include "dyntex/generators.h"
+#include "resources/limits.h"
 
 #include <cstdint>
 #include <locale>
@@ -96,6 +98,13 @@ GLuint acquireDynamicTexture(DynamicTextureManager& manager, const std::string& 
 
     const DynamicTextureSpec spec = parseDynamicTextureName(name);
     if (!spec.valid)
+        return 0;
+    // Every live texture is computed and uploaded each frame: together they stay within one
+    // budget, so no model can make the saver allocate or compute more than that.
+    int64_t livePixels = 0;
+    for (const DynamicTexture* live : manager.textures)
+        livePixels += int64_t(live->width) * live->height;
+    if (livePixels + int64_t(spec.width) * spec.height > kDynamicTexturePixelBudget)
         return 0;
 
     DynamicTexture* texture = nullptr;

@@ -44,7 +44,8 @@ struct DynamicTextureSpec {
 DynamicTextureSpec parseDynamicTextureName(const std::string& name);
 
 // The texture for a dynamic name, created on first demand; adds one reference.
-// 0, and nothing registered, for a name outside the grammar.
+// 0, and nothing registered, for a name outside the grammar or a new texture that would take
+// the pixels of all live dynamic textures past kDynamicTexturePixelBudget (resources/limits.h).
 GLuint acquireDynamicTexture(DynamicTextureManager& manager, const std::string& name);
 // Drops one reference; destroys the texture at zero. An unregistered name changes nothing.
 void releaseDynamicTexture(DynamicTextureManager& manager, const std::string& name);

@@ -74,9 +74,12 @@ bool hostWindowsExist();  // false where no such protocol exists (Windows): the 
 bool hostWindowSize(intptr_t window, int& width, int& height);  // false when there is no such window
 void watchHostWindow(intptr_t window);  // from now on, notice the window's destruction
 bool hostWindowGone();                  // the watched window was destroyed (or can no longer be drawn to)
+// While on, a crash with the watched window gone ends the process with status 0: SDL 2 (under
+// sdl12-compat) reads the attributes of a foreign window without checking that it still exists.
+void guardHostWindowStart(bool on);
 // The watched window's new size in pixels, once after each change; false while it keeps its size.
 bool hostWindowResized(int& width, int& height);
-void watchTerminationRequest();         // SIGTERM and SIGINT become a request instead of ending the process
+void watchTerminationRequest();         // SIGTERM, SIGINT and SIGHUP become a request; SIGPIPE is ignored
 bool terminationRequested();
 
 // Command-line tools.

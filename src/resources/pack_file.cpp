@@ -1,6 +1,6 @@
 // Reading packs: the untrusted bytes of a pack file, parsed and looked up.
 //
-// A pack is read whole with one fread into one buffer that the PackFile keeps; the parser then
+// A pack is read whole with one read into one buffer that the PackFile keeps; the parser then
 // walks it with a bounded cursor and records, per entry, the name and a view into the buffer, so
 // opening costs one read and one pass and never copies entry data. Every count and size is checked
 // against the bytes left before anything is reserved, so a damaged file is refused (with a reason,
@@ -11,13 +11,13 @@
 // that the parser can be built and fuzzed on its own.
 #include "resources/pack_file.h"
 
+#include "platform/files.h"
 #include "resources/byte_cursor.h"
+#include "resources/limits.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -117,31 +117,13 @@ PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem)
 
 PackFile* loadPack(const std::string& path, std::string* problem)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        refuse(problem, std::string("cannot open: ") + std::strerror(errno));
-        return nullptr;
-    }
+    // Only a regular file of at most kLargestPackFile bytes is read: a FIFO, a device or a huge
+    // (perhaps sparse) file is refused like a damaged pack before anything is allocated for it.
     std::vector<unsigned char> bytes;
-    // One read of the size a plain file has now, then whatever may follow (a file that grew, or
-    // something that is not a plain file and has no size to trust).
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) {
-        std::uintmax_t size = std::filesystem::file_size(path, ignored);
-        if (!ignored && size > 0 && size < SIZE_MAX)
-            bytes.resize(static_cast<size_t>(size));
-    }
-    size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
-    bytes.resize(got);
-    unsigned char chunk[65536];
-    size_t more;
-    while (!std::ferror(file) && (more = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + more);
-    bool readFailed = std::ferror(file) != 0;
-    int readErrno = errno;
-    std::fclose(file);
-    if (readFailed) {
-        refuse(problem, std::string("cannot read: ") + std::strerror(readErrno));
+    std::string reason;
+    FileReadStatus status = readRegularFile(path, kLargestPackFile, bytes, &reason);
+    if (status != FileReadStatus::Read) {
+        refuse(problem, reason);
         return nullptr;
     }
     return parsePack(std::move(bytes), problem);

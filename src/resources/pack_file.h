@@ -28,7 +28,8 @@ struct PackFile {
 // left, a name length byte of 128 or more) returns null and says what is wrong in problem.
 // Never reads or allocates beyond what the image holds. Takes ownership of the bytes.
 PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem);
-// Reads and parses the file at path; null with a reason when unreadable or damaged.
+// Reads and parses the file at path; null with a reason when unreadable or damaged. Only a
+// regular file of at most kLargestPackFile bytes is read; anything else counts as damaged.
 PackFile* loadPack(const std::string& path, std::string* problem);
 // The saver's reader: ends the process with status 1 when the file is unreadable or damaged,
 // naming the file and the fault in one line on standard error.

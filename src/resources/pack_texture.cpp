@@ -1,15 +1,18 @@
 // Making textures from pack entries. SDL_image decodes the entry from memory, anything that is
 // not already R,G,B,A bytes is converted to that layout, and the rows reach GL without padding.
-// A PNG or BMP header that asks for more pixels than a texture can hold is refused before the
-// decoder allocates for it. Each entry's texture is made once and counted per user.
+// Only PNG and BMP are decoded, and only when the header is one the decoder handles soundly and
+// asks for no more pixels than the budget allows, checked before the decoder allocates for it.
+// Each entry's texture is made once and counted per user.
 #include "resources/pack_texture.h"
 
-#include "resources/byte_cursor.h"
+#include "platform/quiet_stderr.h"
+#include "resources/limits.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -81,48 +84,150 @@ void uploadRgba(SDL_Surface* surface)
         SDL_UnlockSurface(surface);
 }
 
-// Whether a PNG or BMP header asks for more pixels than a texture can hold. The decoder would
-// allocate the whole surface from the header alone, so a few hostile bytes could ask for
-// gigabytes; other formats are left to the decoder.
-bool declaresTooManyPixels(EntryBytes bytes)
+uint16_t littleU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+uint32_t littleU32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The sides of a BMP whose header is one the decoder handles soundly; false for anything else.
+// SDL_image trusts a BMP header: it hands the bit count to SDL, which keeps it in a byte (1537
+// bits became a surface of 1 bit per pixel and 193 bytes per pixel, whose conversion read
+// through a null pointer), and it reads as many palette colours as the header says into a
+// palette of 256. So only the layouts that writers make are let through: one plane; 1, 4, 8, 24
+// bits, or 16 and 32; no compression, run-length coding with its own bit count, or bit-field
+// masks with 16 or 32 bits; no more palette colours than the bit count can index; and every row
+// of an uncompressed picture inside the file.
+bool readBmpSize(EntryBytes bytes, uint32_t& width, uint32_t& height)
+{
+    constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+    const unsigned char* p = bytes.data;
+    if (bytes.size < 26)
+        return false;
+    const uint32_t pixelStart = littleU32(p + 10);
+    const uint32_t headerSize = littleU32(p + 14);
+    uint32_t planes = 0, bits = 0, compression = kRgb, colours = 0, paletteEntryBytes = 4;
+    if (headerSize == 12) {
+        // The old OS/2 header: 16-bit sizes, no compression, three-byte palette entries.
+        width = littleU16(p + 18);
+        height = littleU16(p + 20);
+        planes = littleU16(p + 22);
+        bits = littleU16(p + 24);
+        paletteEntryBytes = 3;
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+            return false;
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+               headerSize == 124) {
+        if (bytes.size < 14 + size_t(headerSize))
+            return false;
+        const int32_t w = static_cast<int32_t>(littleU32(p + 18));
+        const int32_t h = static_cast<int32_t>(littleU32(p + 22));
+        if (w <= 0 || h == INT32_MIN)
+            return false;
+        width = static_cast<uint32_t>(w);
+        height = h < 0 ? static_cast<uint32_t>(-h) : static_cast<uint32_t>(h);
+        planes = littleU16(p + 26);
+        bits = littleU16(p + 28);
+        compression = littleU32(p + 30);
+        colours = littleU32(p + 46);
+        const bool consistent =
+            (compression == kRgb && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
+                                     bits == 32)) ||
+            (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4) ||
+            (compression == kBitFields && (bits == 16 || bits == 32));
+        if (!consistent)
+            return false;
+    } else {
+        return false;
+    }
+    if (planes != 1 || width == 0 || height == 0)
+        return false;
+    uint64_t tablesEnd = 14 + uint64_t(headerSize);
+    if (bits <= 8) {
+        if (colours > (1u << bits))
+            return false;
+        tablesEnd += uint64_t(colours ? colours : 1u << bits) * paletteEntryBytes;
+    } else if (compression == kBitFields && headerSize == 40) {
+        tablesEnd += 12; // the red, green and blue masks follow the short header
+    }
+    if (pixelStart < 14 + headerSize || pixelStart >= bytes.size)
+        return false;
+    if (compression == kRle8 || compression == kRle4)
+        return tablesEnd <= bytes.size;
+    const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
+    return tablesEnd <= bytes.size && uint64_t(pixelStart) + rowBytes * height <= bytes.size;
+}
+
+// Whether the entry is a picture the saver decodes: a PNG or a sound BMP (the formats the packs
+// use) whose header asks for no more pixels than kLargestPicturePixels and no side longer than a
+// texture can be. The decoder allocates the whole surface from the header alone, so a few
+// hostile bytes could otherwise ask for gigabytes; any other format is never handed to SDL_image.
+bool isDecodablePicture(EntryBytes bytes)
 {
     uint32_t width = 0, height = 0;
     static const unsigned char kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size >= 24 && std::memcmp(bytes.data, kPngStart, sizeof kPngStart) == 0) {
-        const unsigned char* p = bytes.data + 16;  // IHDR: big-endian width and height
+        // libpng insists that IHDR comes first; its sizes are big-endian.
+        if (std::memcmp(bytes.data + 12, "IHDR", 4) != 0)
+            return false;
+        const unsigned char* p = bytes.data + 16;
         width = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
         height = uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7];
     } else if (bytes.size >= 2 && bytes.data[0] == 'B' && bytes.data[1] == 'M') {
-        ByteCursor cursor = makeCursor(bytes.data, bytes.size);
-        uint32_t headerSize = 0;
-        int32_t w = 0, h = 0;
-        skip(cursor, 14);
-        readU32(cursor, headerSize);
-        if (headerSize < 40 || !readI32(cursor, w) || !readI32(cursor, h))
-            return false;  // the old 12-byte header holds 16-bit sizes: nothing to fear
-        width = w < 0 ? 0u - static_cast<uint32_t>(w) : static_cast<uint32_t>(w);
-        height = h < 0 ? 0u - static_cast<uint32_t>(h) : static_cast<uint32_t>(h);
+        if (!readBmpSize(bytes, width, height))
+            return false;
     } else {
         return false;
     }
+    if (width == 0 || height == 0 || uint64_t(width) * height > uint64_t(kLargestPicturePixels))
+        return false;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     const uint32_t limit = largest > 0 ? static_cast<uint32_t>(largest) : 16384u;
-    return width > limit || height > limit;
+    return width <= limit && height <= limit;
+}
+
+// Whether a decoded surface is one SDL converts soundly: a whole number of bytes per pixel that
+// agrees with its bit count, a palette exactly when it has 8 bits, rows at least as long as its
+// pixels. The header check above lets through only pictures that decode to such surfaces; this
+// keeps a decoder's surprise from reaching the converter.
+bool isSoundSurface(const SDL_Surface* surface)
+{
+    const SDL_PixelFormat* f = surface->format;
+    if (!f || !surface->pixels || surface->w <= 0 || surface->h <= 0)
+        return false;
+    const int bits = f->BitsPerPixel;
+    if ((bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) ||
+        f->BytesPerPixel != (bits + 7) / 8)
+        return false;
+    if ((bits == 8) != (f->palette != nullptr))
+        return false;
+    if (f->palette && (f->palette->ncolors < 1 || f->palette->ncolors > 256 || !f->palette->colors))
+        return false;
+    return surface->pitch >= surface->w * f->BytesPerPixel;
 }
 
 // Decodes the entry's picture and makes a texture of it; 0 when it is not a picture.
 GLuint makeTexture(EntryBytes bytes)
 {
-    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX) || declaresTooManyPixels(bytes))
+    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX) || !isDecodablePicture(bytes))
         return 0;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
     if (!stream)
         return 0;
+    // libpng reports damaged pictures on standard error and SDL_image gives it no handler; the
+    // outcome (texture 0) says all there is to say, so it is silenced for the decode.
+    int saved = silenceStandardError();
     SDL_Surface* decoded = IMG_Load_RW(stream, 0);
+    restoreStandardError(saved);
     SDL_FreeRW(stream);
     if (!decoded)
         return 0;
+    if (!isSoundSurface(decoded)) {
+        SDL_FreeSurface(decoded);
+        return 0;
+    }
     SDL_Surface* rgba = toRgbaBytes(decoded);
     GLuint texture = 0;
     if (rgba) {

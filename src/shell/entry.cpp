@@ -105,27 +105,33 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
     checkInstallation();
     int hostWidth = 0, hostHeight = 0;
     if (hostWindow) {
-        // A host that names a window which is already gone has nothing to show us in.
+        // A host that names a window which is already gone, or an id that cannot name one,
+        // has nothing to show us in.
+        if (hostWindow == kBadHostWindow)
+            failStart("\"-window-id\" is not followed by a window id");
         if (!hostWindowSize(hostWindow, hostWidth, hostHeight)) {
             char id[32];
             std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(hostWindow));
             failStart(std::string("there is no window ") + id + " to draw into");
         }
         putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
+        // Watched before SDL opens its display: SDL passes on the X errors it does not expect to
+        // the handler it found, so a host window that goes away while the display is being made
+        // counts as destroyed instead of ending the process through Xlib's default handler.
+        watchHostWindow(hostWindow);
+        if (hostWindowGone())
+            std::exit(0);
     }
     watchTerminationRequest();
 
-    std::string path = settingsFilePath();
-    FILE* stream = std::fopen(path.c_str(), "rb");
     setBaseDirectory(sceneState.resourceManager, asString(appState.installDir));
-    appState.settings = new Settings(stream ? loadSettings(stream) : defaultSettings());
+    appState.settings = new Settings(loadSettingsFile(settingsFilePath()).settings);
     Settings& settings = *appState.settings;
     applyRunOptions(options, settings);
     // A host window decides the size; --window has nothing more to say then.
     bool ownWindow = options.window && !hostWindow;
     if (hostWindow) {
         appState.display = openDisplay(hostWidth, hostHeight, 32, DisplayTarget::Window);
-        watchHostWindow(hostWindow);
     } else if (ownWindow) {
         int width = 0, height = 0;
         windowSize(options, settings, width, height);
@@ -140,8 +146,6 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
     SceneAssembly assembly;
     buildScene(assembly);
     runMainLoop(assembly, frameLimit, ownWindow);
-    if (stream)
-        std::fclose(stream);
 }
 
 int sylvaraMain(const std::string& commandTail)

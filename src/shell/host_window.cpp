@@ -31,9 +31,9 @@ intptr_t findHostWindow(const std::string& commandTail, const char* environmentV
         if (word == "-window-id" || word == "--window-id") {
             std::string id;
             intptr_t window = 0;
-            if (words >> id && parseWindowId(id, window))
-                return window;
-            break;
+            if (!(words >> id))
+                break;  // nothing after the option: the environment decides
+            return parseWindowId(id, window) ? window : kBadHostWindow;
         }
     }
     intptr_t window = 0;

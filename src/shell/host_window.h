@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
-// The host window named by the command-line tail or the environment; 0 when none.
+// "-window-id" followed by something that cannot be a window id: the saver ends with status 1.
+constexpr intptr_t kBadHostWindow = -1;
+
+// The host window named by the command-line tail or the environment; 0 when none;
+// kBadHostWindow when "-window-id" is followed by a word that is not a window id.
 intptr_t findHostWindow(const std::string& commandTail, const char* environmentValue);
 bool parseWindowId(const std::string& text, intptr_t& window);  // decimal or 0x-hex, whole text, > 0

@@ -7,6 +7,7 @@
 // make the reader allocate a surface far larger than the file could fill.
 #include "shell/preview.h"
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
 
@@ -14,8 +15,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+// A 152-pixel-wide picture of any sensible height is far smaller (bytes).
+constexpr size_t kLargestPreviewPicture = size_t(16) << 20;
 
 uint32_t readLe(const unsigned char* p, int count)
 {
@@ -169,7 +174,12 @@ void paintPreviewPane(int width, int height, const std::string& picturePath, Pre
         paintBlack(width, height, setPixel, target);
         return;
     }
-    paintFromStream(width, height, SDL_RWFromFile(picturePath.c_str(), "rb"), setPixel, target);
+    // Read through the bounded reader: a FIFO or device in the picture's place must not stall
+    // the paint (and with it the message loop that notices the host going away).
+    std::vector<unsigned char> bytes;
+    if (readRegularFile(picturePath, kLargestPreviewPicture, bytes) != FileReadStatus::Read)
+        bytes.clear();
+    paintPreviewPaneFromBytes(width, height, bytes.data(), bytes.size(), setPixel, target);
 }
 
 void paintPreviewPaneFromBytes(int width, int height, const unsigned char* bytes, size_t size,

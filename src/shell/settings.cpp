@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include "display/display.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "resources/byte_cursor.h"
 
@@ -106,6 +107,14 @@ Settings loadSettings(FILE* stream)
     while (bytes.size() < (2u << 20) && (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + got);
     return decodeSettingsFile(bytes.data(), bytes.size()).settings;
+}
+
+SettingsFile loadSettingsFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (path.empty() || readRegularFile(path, kLargestSettingsFile, bytes) != FileReadStatus::Read)
+        bytes.clear();
+    return decodeSettingsFile(bytes.data(), bytes.size());
 }
 
 std::string settingsFilePath()

@@ -40,6 +40,11 @@ SettingsFile decodeSettingsFile(const unsigned char* bytes, size_t size);
 std::vector<unsigned char> encodeSettingsFile(const SettingsFile& file);  // layout 1
 
 Settings loadSettings(FILE* stream);   // reads the rest of the stream
+// The largest settings file read: two strings of up to 1 MiB and the options (bytes).
+constexpr size_t kLargestSettingsFile = (size_t(2) << 20) + 64;
+// The file at path decoded; the defaults when it is missing, not a regular file (a FIFO never
+// blocks the reader), larger than kLargestSettingsFile or of another layout.
+SettingsFile loadSettingsFile(const std::string& path);
 std::string settingsFilePath();        // <common application-data folder>/Tavrix_Sylvara_cfg; "" without it
 
 int modeWidth(const Settings& settings);

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +46,15 @@ class ConfigTest : public ::testing::Test {
         Settings settings = loadSettings(stream);
         std::fclose(stream);
         return settings;
+    }
+
+    // New files beside the settings file that no rename took ("Tavrix_Sylvara_cfg.new…").
+    size_t newFilesLeft() const
+    {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder()))
+            count += entry.path().filename().string().rfind("Tavrix_Sylvara_cfg.new", 0) == 0;
+        return count;
     }
 
     void writeSettings(const SettingsFile& file)
@@ -178,11 +191,86 @@ TEST_F(ConfigTest, WriteStoppedBeforeTheRenameLeavesTheOldFile)
         config({"--set", "showClock=off"}, "", {{"SYLVARA_CONFIG_STOP_BEFORE_RENAME", "1"}});
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(readFileBytes(settingsPath()), before);
-    // The complete new file waits beside it; the next run replaces it and the old file.
-    EXPECT_TRUE(fileExists(settingsPath() + ".new"));
+    // The complete new file waits beside it; the next run replaces the old file and clears it away.
+    EXPECT_EQ(newFilesLeft(), 1u);
     ASSERT_EQ(config({"--set", "showClock=off"}).status, 0);
     EXPECT_FALSE(saverSettings().showClock);
-    EXPECT_FALSE(fileExists(settingsPath() + ".new"));
+    EXPECT_EQ(newFilesLeft(), 0u);
+}
+
+// Every option but one keeps the file's value; each writer below changes a different one.
+const char* const kOneChangeEach[] = {
+    "showFrameRate=off", "showClock=off", "analogClock=off", "clock24h=on", "nearClock=off",
+    "showCalendar=off", "russianCalendar=off", "quitOnMouseMove=off", "resolution=2",
+};
+
+// userFile() with every change of kOneChangeEach made.
+SettingsFile everyChangeMade()
+{
+    SettingsFile file = userFile();
+    Settings& s = file.settings;
+    s.showFrameRate = s.showClock = s.analogClock = s.nearClock = false;
+    s.showCalendar = s.russianCalendar = s.quitOnMouseMove = false;
+    s.clock24h = true;
+    s.resolutionIndex = 2;
+    return file;
+}
+
+TEST_F(ConfigTest, WritersRunningAtOnceAllKeepTheirChanges)
+{
+    const std::vector<unsigned char> complete = encodeSettingsFile(everyChangeMade());
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        writeSettings(userFile());
+        const std::vector<std::string> environment = environmentWith({{"XDG_CONFIG_HOME", folder()}});
+        std::vector<std::unique_ptr<ChildProcess>> writers;
+        for (const char* change : kOneChangeEach) {
+            writers.push_back(std::make_unique<ChildProcess>());
+            ASSERT_TRUE(startChild(*writers.back(), kConfig, {"--set", change}, environment));
+        }
+        // A reader at the same time always finds a whole file (every version is as long).
+        bool running = true;
+        while (running) {
+            EXPECT_EQ(readFileBytes(settingsPath()).size(), complete.size());
+            running = false;
+            for (auto& writer : writers)
+                running = running || isRunning(*writer);
+        }
+        for (auto& writer : writers) {
+            ASSERT_TRUE(waitForExit(*writer, 20000));
+            EXPECT_EQ(exitCode(*writer), 0) << standardError(*writer);
+        }
+        EXPECT_EQ(readFileBytes(settingsPath()), complete);
+        EXPECT_EQ(newFilesLeft(), 0u);
+    }
+}
+
+TEST_F(ConfigTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+{
+    writeSettings(userFile());
+    const std::vector<unsigned char> before = encodeSettingsFile(userFile());
+    SettingsFile changed = userFile();
+    changed.settings.showClock = false;
+    const std::vector<unsigned char> after = encodeSettingsFile(changed);
+    const std::vector<std::string> environment = environmentWith({{"XDG_CONFIG_HOME", folder()}});
+    std::srand(20);
+    int keptOld = 0, tookNew = 0;
+    for (int round = 0; round < 40; ++round) {
+        writeSettings(userFile());
+        ChildProcess writer;
+        ASSERT_TRUE(startChild(writer, kConfig, {"--set", "showClock=off"}, environment));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 4000));
+        kill(writer.pid, SIGKILL);
+        waitForExit(writer, 20000);
+        const std::vector<unsigned char> now = readFileBytes(settingsPath());
+        EXPECT_TRUE(now == before || now == after) << "round " << round << ": " << now.size() << " bytes";
+        (now == before ? keptOld : tookNew) += 1;
+        // The lock died with the writer: the next one is not held up and clears what it left.
+        ASSERT_EQ(config({"--set", "nearClock=off"}).status, 0);
+        EXPECT_FALSE(saverSettings().nearClock);
+        EXPECT_EQ(newFilesLeft(), 0u);
+    }
+    std::printf("killed writers: %d left the old file, %d the new one\n", keptOld, tookNew);
 }
 
 TEST_F(ConfigTest, OlderLayoutOrDamagedFileIsReplacedByLayout1)

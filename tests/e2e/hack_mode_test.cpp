@@ -67,6 +67,14 @@ struct HostWindow {
     }
 };
 
+// Whether another client listens for the window's structure events (the saver's watch).
+static bool watchedByAnother(HostWindow& host)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(host.connection, host.window, &attributes) &&
+           (attributes.all_event_masks & StructureNotifyMask) != 0;
+}
+
 // What the host window shows, sampled every second pixel each way: 0xRRGGBB per sample.
 struct WindowPicture {
     int width = 0; // of the window, pixels
@@ -322,6 +330,56 @@ TEST(FixedResolution, ShowsTheWholePictureCentredOnABiggerScreen)
     ASSERT_TRUE(pressKey(screen, "Escape"));
     ASSERT_TRUE(waitForExit(saver, 10000));
     EXPECT_EQ(exitCode(saver), 0) << standardError(saver);
+}
+
+TEST_F(HackMode, AWindowIdThatCannotBeOneEndsWithStatusOne)
+{
+    // Not the full-screen saver: the host asked for a window and named none.
+    for (const char* id : {"99999999999", "0", "0x", "12ab", "-5"}) {
+        SCOPED_TRACE(id);
+        ChildProcess run;
+        ASSERT_TRUE(startSylvara(run, sandbox, getenv("DISPLAY"), {"-window-id", id}, {}));
+        ASSERT_TRUE(waitForExit(run, 10000)) << "the full-screen saver started";
+        EXPECT_EQ(exitCode(run), 1);
+    }
+}
+
+TEST_F(HackMode, SighupEndsItCleanlyAndSigpipeDoesNot)
+{
+    HostWindow host(160, 120);
+    ASSERT_NE(host.window, 0u);
+    ASSERT_TRUE(start({"-root"}, std::to_string(host.window)));
+    EXPECT_TRUE(coveredWithin(host, 15000));
+    kill(saver.pid, SIGPIPE);
+    sleepMs(300);
+    ASSERT_TRUE(isRunning(saver)) << "SIGPIPE ended the saver";
+    kill(saver.pid, SIGHUP);
+    EXPECT_EQ(exitWithin(5000), 0);
+}
+
+TEST_F(HackMode, AHostWindowThatGoesWhileTheSaverStartsEndsItWithStatusZero)
+{
+    // Once the saver has found the window (it watches it for its destruction), the host destroys
+    // it at a random moment of the start: before SDL has its display, while GL is being set up,
+    // or after the first frame. (A window gone before the saver looked is a window that does not
+    // exist: status 1, as above.)
+    std::srand(6);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        HostWindow host(120, 90);
+        ASSERT_NE(host.window, 0u);
+        ChildProcess run;
+        ASSERT_TRUE(startSylvara(run, sandbox, getenv("DISPLAY"), {"-root"},
+                                 {{"XSCREENSAVER_WINDOW", std::to_string(host.window)}}));
+        for (int waited = 0; waited < 10000 && !watchedByAnother(host); waited += 5)
+            sleepMs(5);
+        sleepMs(std::rand() % 400);
+        XDestroyWindow(host.connection, host.window);
+        XSync(host.connection, False);
+        ASSERT_TRUE(waitForExit(run, 10000));
+        EXPECT_EQ(exitCode(run), 0) << standardError(run);
+        EXPECT_EQ(standardError(run).find("BadDrawable"), std::string::npos) << standardError(run);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The pack tool as a user runs it: build/pack with arguments, its output, errors and status.
+#include "resources/limits.h"
 #include "resources/pack_file.h"
 #include "support/e2e_support.h"
 #include "support/fixture_pack.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,6 +80,35 @@ TEST(PackTool, ListShowsNamesAsTheSystemKnowsThem)
     EXPECT_EQ(run.out, std::string("list11\t1234\nab\t11\nlist11\t11\n\t0\n"));
 }
 
+TEST(PackTool, ListEscapesWhatCouldFoolTheTerminal)
+{
+    TempDir dir;
+    struct Case {
+        std::string name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\x1B]0;owned\x07\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"}, // title change, screen clear
+        {"a\tb", "a\\x09b"},                                          // a fake column
+        {"fake\t9\nline", "fake\\x099\\x0Aline"},                     // a fake line
+        {"back\\slash", "back\\\\slash"},
+        {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},                             // C1 control in UTF-8
+        {"\x9B" "31m", "\\x9B31m"},                                      // 8-bit CSI
+        {"\xC0\xAF", "\\xC0\\xAF"},                                      // overlong '/'
+        {"\xD0\x9F\xD0\xBD \xC3\xA9", "\xD0\x9F\xD0\xBD \xC3\xA9"},             // Cyrillic and Latin-1 text stay
+        {"del\x7F", "del\\x7F"},
+    };
+    std::vector<PackEntrySource> entries;
+    std::string expected;
+    for (const Case& c : cases) {
+        entries.push_back({c.name, Bytes{1}});
+        expected += std::string(c.shown) + "\t1\n";
+    }
+    ProgramResult run = runPack({"list", writeFixturePack(dir, "p.pak", entries)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+}
+
 TEST(PackTool, ExtractWritesTheFirstEntryOfThatName)
 {
     TempDir dir;
@@ -110,6 +142,12 @@ TEST(PackTool, ProblemsGiveOneLineAndTheirStatus)
     writeFileBytes(dir.file("long-name.pak"), {0x01, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00});
     writeFileText(dir.file("input"), "data");
     const std::string longName(128, 'n');
+    // Nothing of these may be read: a FIFO with no writer, an endless device, and a sparse file
+    // one byte over the pack size limit.
+    ASSERT_EQ(mkfifo(dir.file("fifo.pak").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.pak").c_str()), 0);
+    writeFileBytes(dir.file("sparse.pak"), {});
+    ASSERT_EQ(truncate(dir.file("sparse.pak").c_str(), off_t(kLargestPackFile) + 1), 0);
 
     struct Case {
         std::vector<std::string> args;
@@ -125,7 +163,10 @@ TEST(PackTool, ProblemsGiveOneLineAndTheirStatus)
         {{"create"}, 2, "create takes"},
         {{"create", dir.file("o.pak"), dir.file("input")}, 2, "is not NAME=PATH"},
         {{"list", dir.file("absent.pak")}, 1, "cannot open"},
-        {{"list", dir.path}, 1, "cannot read"},
+        {{"list", dir.path}, 1, "not a regular file"},
+        {{"list", dir.file("fifo.pak")}, 1, "not a regular file"},
+        {{"list", dir.file("zero.pak")}, 1, "not a regular file"},   // a link to /dev/zero
+        {{"list", dir.file("sparse.pak")}, 1, "more than the 67108864"},
         {{"list", dir.file("cut.pak")},
          1,
          "damaged pack: entry 1 of 1 \"a\": data size 2 but only 1 byte left"},
@@ -134,6 +175,9 @@ TEST(PackTool, ProblemsGiveOneLineAndTheirStatus)
         {{"extract", good, "A", dir.file("o")}, 1, "no entry named \"A\""},
         {{"extract", good, "a", dir.file("no/such/folder/o")}, 1, "cannot write"},
         {{"create", dir.file("o.pak"), "a=" + dir.file("missing")}, 1, "cannot read"},
+        {{"create", dir.file("o.pak"), "a=/dev/zero"}, 1, "not a regular file"},
+        {{"create", dir.file("o.pak"), "a=" + dir.file("fifo.pak")}, 1, "not a regular file"},
+        {{"create", dir.file("o.pak"), "a=" + dir.file("sparse.pak")}, 1, "more than the 67108864"},
         {{"create", dir.file("o.pak"), longName + "=" + dir.file("input")}, 1, "at most 127"},
         {{"create", dir.file("no/such/folder/o.pak"), "a=" + dir.file("input")}, 1, "cannot write"},
     };

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -177,50 +176,25 @@ TEST(Saver, MouseMotionDoesNotEndItUnlessTheSettingsSaySo)
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
 }
 
-// Opens the FIFO at path for writing once a reader has opened it (at most timeoutMs), then
-// writes all of bytes; false when nobody came to read.
-bool feedFifo(const std::string& path, const std::vector<unsigned char>& bytes, int timeoutMs)
-{
-    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    int fd = -1;
-    while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
-        if (errno != ENXIO || Clock::now() >= end)
-            return false;
-        sleepMs(20);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            break;
-        done += static_cast<size_t>(wrote);
-    }
-    close(fd);
-    return done == bytes.size();
-}
-
 // Mapping the window under the pointer gives the saver a motion event of its own. A scene that
-// takes longer than 3000 ms to build (here: its first pack arrives through a pipe after 3.5 s)
-// must not end on that motion when mouse quitting is on: nobody moved the mouse.
+// takes longer than 3000 ms to build must not end on that motion when mouse quitting is on:
+// nobody moved the mouse. The saver is stopped as soon as its window shows, while it is still
+// reading its packs, and let go 3.5 s later. (A pipe in place of a pack would make a slower
+// start, but a pack that is not a regular file is refused unread.)
 TEST(Saver, SlowStartDoesNotEndOnItsOwnStartupMotion)
 {
     SaverRun run;
     ASSERT_FALSE(run.screen.display.empty()) << "no virtual X server";
     writeSettings(run.sandbox, settingsWithMouseQuit(true));
     copyBuiltPacks(run.sandbox);
-    std::string pack = run.sandbox.installDir + "main.pak";
-    std::vector<unsigned char> packBytes = readFileBytes(pack);
-    ASSERT_FALSE(packBytes.empty()) << "no main.pak in the built installation";
-    std::filesystem::remove(pack);
-    ASSERT_EQ(mkfifo(pack.c_str(), 0644), 0);
 
     ASSERT_TRUE(startSylvara(run.saver, run.sandbox, run.screen.display));
     run.window = waitForFullScreenWindow(run.screen, run.saver, 20000);
+    ASSERT_EQ(kill(run.saver.pid, SIGSTOP), 0);
     run.shown = Clock::now();
     ASSERT_NE(run.window, 0u) << endOf(run.saver);
     sleepUntil(run, 3500);
-    ASSERT_TRUE(feedFifo(pack, packBytes, 20000)) << endOf(run.saver);
+    ASSERT_EQ(kill(run.saver.pid, SIGCONT), 0);
     ASSERT_TRUE(waitForDrawnScreen(run.screen, run.saver, 0.5, 20000)) << endOf(run.saver);
     sleepMs(700);
     ASSERT_TRUE(isRunning(run.saver)) << "the saver ended by itself: " << endOf(run.saver);

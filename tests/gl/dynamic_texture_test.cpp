@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,6 +95,32 @@ TEST(DynamicTexture, MalformedNameGivesZeroAndRegistersNothing)
     }
     EXPECT_TRUE(manager.textures.empty());
     EXPECT_TRUE(manager.names.empty());
+}
+
+TEST(DynamicTexture, LiveTexturesTogetherStayWithinTheBudget)
+{
+    GlTestWindow window;
+    DynamicTextureManager manager;
+    // One texture may take the whole budget (1024 x 1024 pixels); the next then has no room
+    // until it is released. A name within the grammar but past the budget on its own gets 0.
+    EXPECT_EQ(acquireDynamicTexture(manager, "x#Fire4096,4096"), 0u);
+    EXPECT_EQ(acquireDynamicTexture(manager, "x#Plasma2048,1024,0,0,0"), 0u);
+    const GLuint whole = acquireDynamicTexture(manager, "a#Fire1024,1024");
+    ASSERT_NE(whole, 0u);
+    EXPECT_EQ(acquireDynamicTexture(manager, "a#Fire1024,1024"), whole);  // the same texture counts nothing new
+    EXPECT_EQ(acquireDynamicTexture(manager, "b#Fire2,2"), 0u);
+    EXPECT_EQ(manager.names, (std::vector<std::string>{"a#Fire1024,1024"}));
+    releaseDynamicTexture(manager, "a#Fire1024,1024");
+    releaseDynamicTexture(manager, "a#Fire1024,1024");
+    ASSERT_TRUE(manager.textures.empty());
+    // Eight of the names: only what fits is made.
+    int made = 0;
+    for (char c = 'a'; c < 'i'; ++c)
+        made += acquireDynamicTexture(manager, std::string(1, c) + "#Fire512,512") != 0;
+    EXPECT_EQ(made, 4);
+    for (char c = 'a'; c < 'i'; ++c)
+        releaseDynamicTexture(manager, std::string(1, c) + "#Fire512,512");
+    EXPECT_TRUE(manager.textures.empty());
 }
 
 TEST(DynamicTexture, StartsClearedAndUpdateAllUploadsTheGeneratorsPixels)

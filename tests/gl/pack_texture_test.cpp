@@ -10,8 +10,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -114,6 +118,127 @@ TEST_F(PackTexture, PictureWiderThanATextureCanBeGivesZero)
     EXPECT_EQ(acquireEntryTexture(*pack, "bmp"), 0u);
     EXPECT_EQ(pack->textureCounts, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PackTexture, OnlyPngAndBmpWithinThePixelBudgetAreDecoded)
+{
+    // Pictures that decode well but are refused from their first bytes: more pixels than the
+    // budget (2048 x 2048), a BMP with the old 16-bit header asking for 65535 x 65535, a PNG
+    // header asking for 16000 x 16000, and formats the packs do not use (GIF, PNM).
+    Bytes oldBmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0};
+    oldBmp.resize(oldBmp.size() + 4096, 0x80);
+    Bytes hugePng = encodePngRgb(1, 1, Bytes{1, 2, 3});
+    const unsigned char size16000[] = {0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80};
+    std::copy(size16000, size16000 + 8, hugePng.begin() + 16);
+    const Bytes gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
+                       0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C,
+                       0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const std::string pnm = std::string("P6\n1 1\n255\n") + "\xFF\x00\x00";
+    PackPtr pack = packOf({
+        {"over", encodePng({2049, 2048, PngColour::Grey, Bytes(size_t(2049) * 2048, 90), {}, {}})},
+        {"budget", encodePng({2048, 2048, PngColour::Grey, Bytes(size_t(2048) * 2048, 90), {}, {}})},
+        {"oldbmp", oldBmp},
+        {"png16000", hugePng},
+        {"gif", gif},
+        {"pnm", Bytes(pnm.begin(), pnm.end())},
+    });
+    for (const char* name : {"over", "oldbmp", "png16000", "gif", "pnm"})
+        EXPECT_EQ(acquireEntryTexture(*pack, name), 0u) << name;
+    GLuint budget = acquireEntryTexture(*pack, "budget");
+    EXPECT_NE(budget, 0u);
+    releaseEntryTexture(*pack, budget);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A copy of bmp with the little-endian value at offset replaced by value (size bytes of it).
+Bytes patched(Bytes bmp, size_t offset, uint32_t value, int size = 4)
+{
+    for (int i = 0; i < size; ++i)
+        bmp[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    return bmp;
+}
+
+TEST_F(PackTexture, BmpHeadersTheDecoderCannotHandleSoundlyGiveZero)
+{
+    // SDL_image takes a BMP header on trust: the bit count goes to SDL, which keeps it in one
+    // byte, and the palette is read for as many colours as the header says. Each of these used
+    // to reach the decoder; the first crashed the conversion to RGBA with a null read.
+    const Bytes fuzzed = {0x42, 0x4d, 0x3a, 0x00, 0x00, 0x00, 0x01, 0x00, 0x60, 0x40, 0x00,
+                          0x0e, 0x04, 0x28, 0x07, 0x00, 0x00, 0x6d, 0x00, 0x28, 0x00, 0x00,
+                          0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06, 0x02, 0x00, 0x00,
+                          0x04, 0x00, 0x00, 0x00, 0xf1, 0x04, 0x00, 0x00, 0x00, 0xff, 0x00};
+    const Bytes direct = makeBmp(3, 2, 24, rgbPixelAt);
+    const Bytes paletted = makeBmp(3, 2, 8, rgbPixelAt);
+    Bytes cut = direct;
+    cut.pop_back();
+    struct Case {
+        const char* what;
+        Bytes picture;
+    };
+    const Case cases[] = {
+        {"the fuzzer's 44 bytes", fuzzed},
+        {"1537 bits per pixel", patched(direct, 28, 1537, 2)},
+        {"0 bits per pixel", patched(direct, 28, 0, 2)},
+        {"no planes", patched(direct, 26, 0, 2)},
+        {"300 palette colours for 8 bits", patched(paletted, 46, 300)},
+        {"run-length coding of 8 bits on 24", patched(direct, 30, 1)},
+        {"an unknown compression", patched(direct, 30, 0x04000002)},
+        {"the last row cut short", cut},
+        {"pixels starting past the end", patched(direct, 10, uint32_t(direct.size()))},
+        {"a 64-byte header", patched(direct, 14, 64)},
+        {"a negative width", patched(direct, 18, uint32_t(-3))},
+    };
+    for (const Case& c : cases) {
+        PackPtr pack = packOf({{"picture", c.picture}});
+        EXPECT_EQ(acquireEntryTexture(*pack, "picture"), 0u) << c.what;
+    }
+
+    // The layouts writers make still decode: paletted, top-down, and 8-bit run-length coding
+    // (one pixel of colour 0, then the end of the picture).
+    Bytes rle = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                 1, 0, 8, 0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                 30, 20, 10, 0};
+    rle.insert(rle.end(), {1, 0, 0, 1});
+    const Case sound[] = {
+        {"8-bit paletted", paletted},
+        {"24-bit top-down", makeBmp(3, 2, 24, rgbPixelAt, true)},
+        {"8-bit run-length coded", rle},
+    };
+    for (const Case& c : sound) {
+        PackPtr pack = packOf({{"picture", c.picture}});
+        GLuint texture = acquireEntryTexture(*pack, "picture");
+        EXPECT_NE(texture, 0u) << c.what;
+        releaseEntryTexture(*pack, texture);
+    }
+    int width = 0, height = 0;
+    PackPtr pack = packOf({{"rle", rle}});
+    GLuint texture = acquireEntryTexture(*pack, "rle");
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(readTexture(texture, width, height), (Bytes{10, 20, 30, 255}));
+    releaseEntryTexture(*pack, texture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PackTexture, DamagedPngSaysNothingOnStandardError)
+{
+    // libpng reports a bad checksum on standard error; the outcome (texture 0) is all there is.
+    Bytes damaged = encodePngRgb(3, 2, kRgbPixels);
+    damaged[29] ^= 0xFF; // IHDR's CRC
+    PackPtr pack = packOf({{"damaged", damaged}});
+    TempDir dir;
+    std::fflush(stderr);
+    int saved = dup(2);
+    int capture = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(capture, 0);
+    dup2(capture, 2);
+    close(capture);
+    GLuint texture = acquireEntryTexture(*pack, "damaged");
+    std::fprintf(stderr, "after");  // standard error works again once the decode is over
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    EXPECT_EQ(texture, 0u);
+    EXPECT_EQ(readFileText(dir.file("stderr")), "after");
 }
 
 TEST_F(PackTexture, PicturesOfEveryLayoutUploadAsTheirColours)

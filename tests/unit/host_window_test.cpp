@@ -18,7 +18,9 @@ TEST(HostWindow, FoundOnTheCommandLineOrInTheEnvironment)
         {"-window-id 77", "1234", 77},
         {"-window-id 0x4d", nullptr, 0x4d},
         {"-window-id", "55", 55},         // no id after the option: the environment decides
-        {"-window-id abc", nullptr, 0},
+        {"-window-id abc", nullptr, kBadHostWindow},           // given, but not a window id
+        {"-window-id 99999999999", "55", kBadHostWindow},      // beyond 32 bits: not the environment's
+        {"-window-id 0", nullptr, kBadHostWindow},
         {"-root", "", 0},
         {"-root", "12ab", 0},
         {"-root", "-5", 0},

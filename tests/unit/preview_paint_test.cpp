@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -139,6 +141,15 @@ TEST(PreviewPaint, MissingOrDamagedPicturePaintsBlack)
     PaintRecord missing = newRecord(kPreviewPictureWidth, 112);
     paintPreviewPane(kPreviewPictureWidth, 112, dir.file("no-such.ppk"), recordPixel, &missing);
     expectBlackPane(missing);
+    // A FIFO with no writer or an endless device in the picture's place: painted black at once.
+    ASSERT_EQ(mkfifo(dir.file("fifo.ppk").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.ppk").c_str()), 0);
+    for (const char* name : {"fifo.ppk", "zero.ppk"}) {
+        SCOPED_TRACE(name);
+        PaintRecord notAFile = newRecord(kPreviewPictureWidth, 112);
+        paintPreviewPane(kPreviewPictureWidth, 112, dir.file(name), recordPixel, &notAFile);
+        expectBlackPane(notAFile);
+    }
 
     auto withU32 = [](std::vector<unsigned char> bytes, size_t offset, uint32_t value) {
         for (int i = 0; i < 4; ++i)

@@ -1,7 +1,9 @@
 // The settings program. It reads the settings file with the saver's own codec, changes
-// options from the command line or an interactive menu, and writes layout 1 back: first to
-// "<file>.new" in the same folder, pushed to the disk, then renamed over the file, so the file
-// is always either the old one or the new one whole. The two strings and the ignored integer
+// options from the command line or an interactive menu, and writes layout 1 back: first to a
+// uniquely named "<file>.new.XXXXXX" in the same folder, pushed to the disk, then renamed over
+// the file, so the file is always either the old one or the new one whole. Writers take turns
+// through a lock on "<file>.lock", held from reading the file to the rename, so two runs at
+// once both keep their changes. The two strings and the ignored integer
 // of an existing layout-1 file are carried over unchanged. Every argument is checked before
 // anything is written: a bad name or value leaves the file as it was.
 //
@@ -17,8 +19,10 @@
 #include "config.h"
 
 #include "display/display.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
+#include "config_options.h"
 
 #include <cctype>
 #include <cerrno>
@@ -34,93 +38,6 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadArgument = 2;
 constexpr int kExitStoppedBeforeRename = 3;
-constexpr size_t kLargestSettingsFile = (2u << 20) + 64; // two 1 MiB strings and the options
-
-struct FlagOption {
-    const char* name;
-    bool Settings::*field;
-};
-
-// The order the options are listed in: the seven display flags, then the mouse flag.
-const FlagOption kFlags[] = {
-    {"showFrameRate", &Settings::showFrameRate},
-    {"showClock", &Settings::showClock},
-    {"analogClock", &Settings::analogClock},
-    {"clock24h", &Settings::clock24h},
-    {"nearClock", &Settings::nearClock},
-    {"showCalendar", &Settings::showCalendar},
-    {"russianCalendar", &Settings::russianCalendar},
-    {"quitOnMouseMove", &Settings::quitOnMouseMove},
-};
-const char* const kResolutionNames[] = {"resolution", "resolutionIndex"};
-
-std::string lowered(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool sameName(const std::string& given, const char* name)
-{
-    return lowered(given) == lowered(name);
-}
-
-bool parseFlag(const std::string& value, bool& flag)
-{
-    std::string v = lowered(value);
-    if (v == "on" || v == "true" || v == "1" || v == "yes") {
-        flag = true;
-        return true;
-    }
-    if (v == "off" || v == "false" || v == "0" || v == "no") {
-        flag = false;
-        return true;
-    }
-    return false;
-}
-
-// An index 0-9, a size of a table row such as 1024x768, or "desktop" for row 0.
-bool parseResolution(const std::string& value, int32_t& index)
-{
-    std::string v = lowered(value);
-    if (v == "desktop") {
-        index = 0;
-        return true;
-    }
-    if (v.size() == 1 && std::isdigit(static_cast<unsigned char>(v[0]))) {
-        index = v[0] - '0';
-        return true;
-    }
-    size_t cross = v.find('x');
-    if (cross == std::string::npos || cross == 0 || cross + 1 >= v.size() || v.size() > 11)
-        return false;
-    for (size_t i = 0; i < v.size(); ++i)
-        if (i != cross && !std::isdigit(static_cast<unsigned char>(v[i])))
-            return false;
-    int width = std::atoi(v.substr(0, cross).c_str());
-    int height = std::atoi(v.substr(cross + 1).c_str());
-    for (int row = 1; row < kResolutionCount; ++row) {
-        if (ResolutionTable[row].width == width && ResolutionTable[row].height == height) {
-            index = row;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string describeResolution(int32_t index)
-{
-    std::string text = std::to_string(index);
-    if (index == 0)
-        return text + " (the desktop's mode)";
-    if (index < 0 || index >= kResolutionCount)
-        return text + " (not a mode: the saver uses the desktop's mode)";
-    const ResolutionRow& row = ResolutionTable[index];
-    return text + " (" + std::to_string(row.width) + "x" + std::to_string(row.height) + ", " +
-           std::to_string(row.bits) + " bits)";
-}
 
 void printSettings(FILE* out, const Settings& settings)
 {
@@ -138,96 +55,71 @@ void printUsage(FILE* out, const std::string& path)
                  path.c_str());
 }
 
-// Applies one NAME=VALUE; on failure writes the one-line reason into error.
-bool applyAssignment(const std::string& assignment, Settings& settings, std::string& error)
+// New files are "<file>.new.XXXXXX", unique per run; the lock is "<file>.lock" beside it.
+std::string newFilePrefix(const std::string& path) { return path + ".new."; }
+std::string lockPath(const std::string& path) { return path + ".lock"; }
+
+// Takes the settings file's lock, waiting for any other writer to finish. Held from reading the
+// file to the rename, so that writers take turns and each one starts from the last one's file.
+bool takeLock(const std::string& path, FileLock& lock)
 {
-    size_t equals = assignment.find('=');
-    if (equals == std::string::npos) {
-        error = "expected NAME=VALUE, got \"" + assignment + "\"";
-        return false;
-    }
-    std::string name = assignment.substr(0, equals);
-    std::string value = assignment.substr(equals + 1);
-    for (const FlagOption& flag : kFlags) {
-        if (sameName(name, flag.name)) {
-            bool on = false;
-            if (!parseFlag(value, on)) {
-                error = "bad value \"" + value + "\" for " + flag.name + " (use on/off, true/false or 1/0)";
-                return false;
-            }
-            settings.*flag.field = on;
-            return true;
-        }
-    }
-    for (const char* resolutionName : kResolutionNames) {
-        if (sameName(name, resolutionName)) {
-            int32_t index = 0;
-            if (!parseResolution(value, index)) {
-                error = "bad value \"" + value + "\" for resolution (use 0-9, desktop or one of the sizes:";
-                for (int row = 1; row < kResolutionCount; ++row)
-                    error += " " + std::to_string(ResolutionTable[row].width) + "x" +
-                             std::to_string(ResolutionTable[row].height);
-                error += ")";
-                return false;
-            }
-            settings.resolutionIndex = index;
-            return true;
-        }
-    }
-    error = "unknown option \"" + name + "\"";
+    std::string problem;
+    if (lockFile(lockPath(path), lock, &problem))
+        return true;
+    std::fprintf(stderr, "config: %s; the settings were not changed\n", problem.c_str());
     return false;
+}
+
+// New files that writers killed before their rename left behind. Only a lock holder writes new
+// files, so while the lock is held every one of them is stale.
+void removeStaleNewFiles(const std::string& path)
+{
+    std::filesystem::path file(path);
+    const std::string stem = file.filename().string() + ".new";
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), failure)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, stem.size(), stem) == 0)
+            std::filesystem::remove(entry.path(), failure);
+    }
 }
 
 } // namespace
 
-// The file as it is now: layout 1 with its strings and ignored integer, or the defaults when
-// it is missing, of another layout or damaged (what the saver would read).
-SettingsFile readSettingsFile(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file) {
-        unsigned char chunk[4096];
-        size_t got;
-        while (bytes.size() < kLargestSettingsFile && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        std::fclose(file);
-    }
-    SettingsFile settingsFile = decodeSettingsFile(bytes.data(), bytes.size());
-    settingsFile.layout = 1;
-    return settingsFile;
-}
-
-// Writes the file through "<path>.new" and a rename. Returns an exit status.
+// Writes the file through a new, uniquely named file and a rename; the caller holds the lock.
+// Returns an exit status.
 int writeSettingsFile(const std::string& path, const SettingsFile& settingsFile)
 {
-    std::vector<unsigned char> bytes = encodeSettingsFile(settingsFile);
-    std::string newPath = path + ".new";
-    FILE* file = std::fopen(newPath.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "config: cannot write %s: %s\n", newPath.c_str(), std::strerror(errno));
-        return kExitWriteFailed;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = flushFileToDisk(file) && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        std::fprintf(stderr, "config: cannot write %s (disk full?); the settings were not changed\n",
-                     newPath.c_str());
-        std::remove(newPath.c_str());
+    removeStaleNewFiles(path);
+    std::string created;
+    std::string problem;
+    if (!writeUniqueFile(newFilePrefix(path), encodeSettingsFile(settingsFile), created, &problem)) {
+        std::fprintf(stderr, "config: %s (disk full?); the settings were not changed\n", problem.c_str());
         return kExitWriteFailed;
     }
     const char* stop = std::getenv("SYLVARA_CONFIG_STOP_BEFORE_RENAME");
     if (stop && std::strcmp(stop, "1") == 0)
         return kExitStoppedBeforeRename;
-    std::error_code failure;
-    std::filesystem::rename(newPath, path, failure);
-    if (failure) {
-        std::fprintf(stderr, "config: cannot replace %s: %s\n", path.c_str(), failure.message().c_str());
-        std::remove(newPath.c_str());
+    if (!replaceFile(created, path, &problem)) {
+        std::fprintf(stderr, "config: %s\n", problem.c_str());
+        std::remove(created.c_str());
         return kExitWriteFailed;
     }
     return 0;
+}
+
+int saveEditedSettings(const std::string& path, const Settings& before, const Settings& edited)
+{
+    // The file may have changed while the settings were being edited: under the lock, apply the
+    // options changed here to the file as it is now, so that no other writer's change is lost.
+    FileLock lock;
+    if (!takeLock(path, lock))
+        return kExitWriteFailed;
+    SettingsFile current = readSettingsFile(path);
+    mergeChanges(before, edited, current.settings);
+    int status = writeSettingsFile(path, current);
+    unlockFile(lock);
+    return status;
 }
 
 namespace {
@@ -274,9 +166,9 @@ bool readLine(FILE* in, std::string& line)
 
 int runMenu(const std::string& path, FILE* in, FILE* out)
 {
-    SettingsFile settingsFile = readSettingsFile(path);
-    Settings& settings = settingsFile.settings;
-    const int flagCount = static_cast<int>(sizeof kFlags / sizeof kFlags[0]);
+    const Settings shown = readSettingsFile(path).settings;
+    Settings settings = shown;
+    const int flagCount = kFlagCount;
     std::string line;
     for (;;) {
         printMenu(out, path, settings);
@@ -285,7 +177,7 @@ int runMenu(const std::string& path, FILE* in, FILE* out)
             return 0;
         }
         if (line == "s" || line == "S") {
-            int status = writeSettingsFile(path, settingsFile);
+            int status = saveEditedSettings(path, shown, settings);
             if (status == 0)
                 std::fprintf(out, "Saved.\n");
             return status;
@@ -358,20 +250,37 @@ int configMain(int argc, char** argv)
         }
         if (command == "--menu")
             return runMenu(path, stdin, stdout);
+        FileLock lock;
+        if (!takeLock(path, lock))
+            return kExitWriteFailed;
         SettingsFile settingsFile = readSettingsFile(path);
         settingsFile.settings = defaultSettings();
-        return writeAndReport(path, settingsFile);
+        int status = writeAndReport(path, settingsFile);
+        unlockFile(lock);
+        return status;
     }
     if (command == "--set") {
         if (args.size() < 2)
             return badArgument("--set needs at least one NAME=VALUE");
+        // Every argument is checked before the lock is taken, and applied to the file as it is
+        // once the lock is held.
+        Settings scratch;
+        for (size_t i = 1; i < args.size(); ++i) {
+            std::string error;
+            if (!applyAssignment(args[i], scratch, error))
+                return badArgument(error);
+        }
+        FileLock lock;
+        if (!takeLock(path, lock))
+            return kExitWriteFailed;
         SettingsFile settingsFile = readSettingsFile(path);
         for (size_t i = 1; i < args.size(); ++i) {
             std::string error;
-            if (!applyAssignment(args[i], settingsFile.settings, error))
-                return badArgument(error);
+            applyAssignment(args[i], settingsFile.settings, error);
         }
-        return writeAndReport(path, settingsFile);
+        int status = writeAndReport(path, settingsFile);
+        unlockFile(lock);
+        return status;
     }
     return badArgument("unknown command \"" + command + "\"; try --help");
 }

@@ -151,15 +151,14 @@ void reportWithMessageBox(HWND dialog, const std::string& message)
 
 void onOk(HWND dialog, ConfigDialog& state)
 {
-    SettingsFile changed = state.file;
-    changed.settings = controlsToSettings(dialog, state.file.settings);
-    if (writeSettingsFile(state.path, changed) != 0) {
+    Settings edited = controlsToSettings(dialog, state.file.settings);
+    if (saveEditedSettings(state.path, state.file.settings, edited) != 0) {
         ReportFailureFn report = state.reportFailure ? state.reportFailure : reportWithMessageBox;
         report(dialog, "The settings could not be saved to " + state.path +
                            ". Nothing was changed; choose OK again or Cancel.");
         return;
     }
-    state.file = changed;
+    state.file = readSettingsFile(state.path);
     state.saved = true;
     closeDialog(dialog, state, IDOK);
 }

@@ -1,10 +1,12 @@
 // pack: the command-line tool for people who make their own content.
-//   pack list FILE                  one line per entry in file order: name, tab, data size in bytes
+//   pack list FILE                  one line per entry in file order: name (escaped), tab, data size
 //   pack extract FILE NAME OUT      the bytes of the first entry with that name (OUT "-": stdout)
 //   pack create OUT NAME=PATH...    a pack with those entries in that order
 // It reads packs with the saver's own parser, so it refuses exactly what the saver refuses, but
 // says why. Exit status: 0 done, 1 a damaged or unreadable pack, an absent entry or a file that
 // cannot be read or written, 2 a command line that does not fit the usage.
+#include "platform/files.h"
+#include "resources/limits.h"
 #include "resources/pack_file.h"
 
 #include <cerrno>
@@ -28,7 +30,8 @@ const char* const kHelp =
     "       pack extract FILE NAME OUT\n"
     "       pack create OUT NAME=PATH...\n"
     "\n"
-    "list     prints one line per entry, in file order: the name, a tab, the size in bytes\n"
+    "list     prints one line per entry, in file order: the name, a tab, the size in bytes;\n"
+    "         bytes of a name that are not printable show as \\xNN, a backslash as \\\\\n"
     "extract  writes the bytes of the first entry called NAME to OUT (\"-\": standard output)\n"
     "create   writes a pack holding the file at each PATH as the entry NAME, in the given order;\n"
     "         names are at most 127 bytes and case matters\n";
@@ -50,30 +53,11 @@ struct PackDeleter {
 };
 using PackPtr = std::unique_ptr<PackFile, PackDeleter>;
 
+// An input file, if it is a regular file that fits in a pack the saver reads; a FIFO, a device
+// or a larger file is refused before anything is read.
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& problem)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > 0xFFFFFFFFu) {
-            std::fclose(file);
-            problem = "larger than the 4 GiB an entry can hold";
-            return false;
-        }
-    }
-    bool failed = std::ferror(file) != 0;
-    int error = errno;
-    std::fclose(file);
-    if (failed)
-        problem = std::strerror(error);
-    return !failed;
+    return readRegularFile(path, kLargestPackFile, bytes, &problem) == FileReadStatus::Read;
 }
 
 bool writeWholeFile(const std::string& path, const unsigned char* data, size_t size, std::string& problem)
@@ -94,6 +78,45 @@ bool writeWholeFile(const std::string& path, const unsigned char* data, size_t s
     return ok;
 }
 
+// The name as the list prints it: printable ASCII and well-formed UTF-8 (of printable
+// characters) as they are, a backslash doubled, every other byte as \xNN. So no name can move
+// the cursor, change the terminal's state or fake an extra line or column.
+std::string printableName(const std::string& name)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < name.size()) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += c == '\\' ? "\\\\" : std::string(1, static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // A UTF-8 sequence: its length from the lead byte, continuation bytes 10xxxxxx, the
+        // shortest form, no surrogate, and not a C1 control (U+0080 to U+009F).
+        size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        uint32_t point = length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
+        bool wellFormed = length > 0 && i + length <= name.size();
+        for (size_t k = 1; wellFormed && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(name[i + k]);
+            wellFormed = (next & 0xC0) == 0x80;
+            point = point << 6 | (next & 0x3Fu);
+        }
+        const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (wellFormed && point >= smallest && point >= 0xA0 && point <= 0x10FFFF &&
+            !(point >= 0xD800 && point <= 0xDFFF)) {
+            out.append(name, i, length);
+            i += length;
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+        ++i;
+    }
+    return out;
+}
+
 PackPtr openPack(const std::string& path)
 {
     std::string problem;
@@ -109,8 +132,8 @@ int listPack(const std::string& path)
     if (!pack)
         return kFailed;
     for (size_t i = 0; i < pack->names.size(); ++i) {
-        std::fwrite(pack->names[i].data(), 1, pack->names[i].size(), stdout);
-        std::printf("\t%lu\n", static_cast<unsigned long>(pack->data[i].size));
+        std::printf("%s\t%lu\n", printableName(pack->names[i]).c_str(),
+                    static_cast<unsigned long>(pack->data[i].size));
     }
     if (std::fflush(stdout) != 0)
         return failure(std::string("cannot write the list: ") + std::strerror(errno));
@@ -134,6 +157,7 @@ int extractEntry(const std::string& path, const std::string& name, const std::st
 int createPack(const std::string& out, const std::vector<std::string>& specs)
 {
     std::vector<PackEntrySource> entries;
+    size_t total = 4; // the entry count
     for (const std::string& spec : specs) {
         size_t equals = spec.find('=');
         if (equals == std::string::npos)
@@ -153,6 +177,10 @@ int createPack(const std::string& out, const std::vector<std::string>& specs)
                              "pack: warning: entry \"%s\" is given twice; only the first can be read\n",
                              entry.name.c_str());
         }
+        total += 5 + entry.name.size() + entry.bytes.size();
+        if (total > kLargestPackFile)
+            return failure("the pack would be more than the " + std::to_string(kLargestPackFile) +
+                           " bytes the saver reads");
         entries.push_back(std::move(entry));
     }
     std::string problem;

@@ -1,5 +1,5 @@
 // Embedding in a host window on X11. XScreenSaver owns the window and ends a hack with SIGTERM
-// or by destroying the window. Both become requests that the frame loop polls, so the scene is
+// (SIGINT and SIGHUP too) or by destroying the window. Both become requests that the frame loop polls, so the scene is
 // taken down and the display closed as on Escape. A separate X connection watches the window
 // for DestroyNotify; an X error handler keeps the errors of drawing into a window that has just
 // gone from ending the process, and counts them as the window being gone. The same connection
@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <csignal>
+#include <unistd.h>
 
 static volatile std::sig_atomic_t terminationSeen = 0;
 static ::Display* watchConnection = nullptr;
@@ -22,10 +23,24 @@ static void onTerminationSignal(int) { terminationSeen = 1; }
 
 static int onXError(::Display* connection, XErrorEvent* error)
 {
+    // Once the window is gone, every later error is its echo (a GC made on the gone window
+    // cannot be freed either): none of them ends the process.
+    if (windowGone)
+        return 0;
     if (error->error_code == BadWindow || error->error_code == BadDrawable ||
         error->resourceid == watchedWindow) {
         windowGone = true;
         return 0;
+    }
+    // Other errors follow from the window's going too (GLX refuses the context it could not
+    // make for a window that has just gone): asked on the watch connection, a window that no
+    // longer exists answers with BadWindow, which lands above and marks it gone.
+    if (watchConnection && connection != watchConnection) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(watchConnection, watchedWindow, &attributes) || windowGone) {
+            windowGone = true;
+            return 0;
+        }
     }
     return previousHandler ? previousHandler(connection, error) : 0;
 }
@@ -86,6 +101,34 @@ static void drainWatchEvents()
     }
 }
 
+// A crash while SDL takes the host window over: when the window has gone meanwhile, the crash
+// is SDL 2 reading the attributes of a window that no longer exists, and ends the saver as the
+// window's going does (nothing of the scene is up yet). Otherwise the handler that was there
+// before takes the crash: returning runs the faulting instruction again.
+static struct sigaction handlerBeforeGuard;
+
+static void onCrashWhileStarting(int)
+{
+    XWindowAttributes attributes;
+    if (windowGone || !XGetWindowAttributes(watchConnection, watchedWindow, &attributes) || windowGone)
+        _exit(0);
+    sigaction(SIGSEGV, &handlerBeforeGuard, nullptr);
+}
+
+void guardHostWindowStart(bool on)
+{
+    if (!watchConnection)
+        return;
+    if (on) {
+        struct sigaction guard = {};
+        guard.sa_handler = onCrashWhileStarting;
+        sigemptyset(&guard.sa_mask);
+        sigaction(SIGSEGV, &guard, &handlerBeforeGuard);
+    } else {
+        sigaction(SIGSEGV, &handlerBeforeGuard, nullptr);
+    }
+}
+
 bool hostWindowGone()
 {
     drainWatchEvents();
@@ -110,6 +153,10 @@ void watchTerminationRequest()
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A closed terminal asks for the same clean end; a reader that went away from a pipe is no
+    // reason to end at all (the write just fails).
+    sigaction(SIGHUP, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool terminationRequested() { return terminationSeen != 0; }

@@ -4,6 +4,8 @@
 // ~/.config). Programs start through fork/exec with argv holding only their path.
 #include "platform/platform.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 
 
 extern char** environ;
+
+constexpr size_t kLargestRegistryValue = 64 * 1024; // bytes; an installation path needs a few hundred
 
 // $SYLVARA_REGISTRY_ROOT; else the folder an installation under a prefix P wrote beside the
 // program (P/lib/sylvara/Sylvara reads P/etc/sylvara/registry); else the system-wide one.
@@ -62,20 +66,10 @@ bool readMachineRegistryValue(const std::string& subKey, const std::string& valu
         return false;
     path += "/" + valueName;
 
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    struct stat valueInfo;
-    if (fstat(fileno(file), &valueInfo) != 0 || !S_ISREG(valueInfo.st_mode)) {
-        std::fclose(file);
-        return false;
-    }
+    // A value is a short string; a FIFO, a device or a huge file is no value at all.
     std::vector<unsigned char> bytes;
-    unsigned char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
+    if (readRegularFile(path, kLargestRegistryValue, bytes) != FileReadStatus::Read)
+        return false;
     // A value written with echo or a text editor ends in a line break that is no part of it.
     while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
         bytes.pop_back();

@@ -6,6 +6,7 @@ bool hostWindowsExist() { return false; }
 bool hostWindowSize(intptr_t, int&, int&) { return false; }
 void watchHostWindow(intptr_t) {}
 bool hostWindowGone() { return false; }
+void guardHostWindowStart(bool) {}
 bool hostWindowResized(int&, int&) { return false; }
 void watchTerminationRequest() {}
 bool terminationRequested() { return false; }

@@ -1,0 +1,40 @@
+// Files that untrusted hands may have made or may be racing us for. Every reader of a pack, a
+// settings file, a registry value or a preview picture goes through readRegularFile: it opens
+// without waiting (a FIFO or a device never stalls the program), takes only a regular file, and
+// checks the size before it reads, so no file makes a reader wait or allocate past its limit.
+// Writers that replace a shared file take a lock beside it, write a uniquely named new file,
+// push it to the disk and rename it over the old one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FileReadStatus {
+    Read,        // bytes hold the whole file
+    Missing,     // no such file (or folder)
+    NotRegular,  // a FIFO, device, folder or socket: not opened for reading
+    TooLarge,    // more than the limit: nothing read
+    Failed,      // could not be opened or read for another reason
+};
+
+// Reads the regular file at path whole, if it holds at most limit bytes. Anything else leaves
+// bytes empty and, when problem is given, says why in a few words.
+FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
+                               std::string* problem = nullptr);
+
+// An exclusive lock on the file at path (created if missing), held until unlockFile or the end
+// of the process; lockFile waits while another process holds it.
+struct FileLock {
+    intptr_t handle = -1;  // -1: not held
+};
+bool lockFile(const std::string& path, FileLock& lock, std::string* problem);
+void unlockFile(FileLock& lock);
+
+// Writes bytes to a new file named prefix + a unique ending (prefix includes the folder), and
+// pushes it to the disk. created is its path. On failure nothing is left behind.
+bool writeUniqueFile(const std::string& prefix, const std::vector<unsigned char>& bytes, std::string& created,
+                     std::string* problem);
+// Renames from over to in one step, then pushes the folder's entry to the disk.
+bool replaceFile(const std::string& from, const std::string& to, std::string* problem);

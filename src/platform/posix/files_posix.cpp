@@ -1,0 +1,164 @@
+// POSIX side of the file services. A reader opens with O_NONBLOCK, so that opening a FIFO with no
+// writer returns at once, then fstat decides on the open descriptor (no race with a rename) and
+// refuses everything that is not a regular file before the first read. The lock is flock on a
+// lock file beside the settings file, released by the kernel when its holder dies; new files come
+// from mkstemp in the target's folder, are fsynced, renamed, and the folder is fsynced after.
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool say(std::string* problem, const std::string& reason)
+{
+    if (problem)
+        *problem = reason;
+    return false;
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos)
+        return ".";
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+bool writeAll(int fd, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t put = write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+} // namespace
+
+FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
+                               std::string* problem)
+{
+    bytes.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        int error = errno;
+        say(problem, std::string("cannot open: ") + std::strerror(error));
+        return (error == ENOENT || error == ENOTDIR) ? FileReadStatus::Missing : FileReadStatus::Failed;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        say(problem, std::string("cannot read: ") + std::strerror(errno));
+        close(fd);
+        return FileReadStatus::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        say(problem, "not a regular file");
+        close(fd);
+        return FileReadStatus::NotRegular;
+    }
+    if (info.st_size < 0 || static_cast<uintmax_t>(info.st_size) > limit) {
+        say(problem, std::to_string(static_cast<long long>(info.st_size)) + " bytes, more than the " +
+                         std::to_string(limit) + " allowed");
+        close(fd);
+        return FileReadStatus::TooLarge;
+    }
+    // The file may grow while it is read: read at most one byte past the limit to notice.
+    std::vector<unsigned char> buffer(static_cast<size_t>(info.st_size) + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == buffer.size()) {
+            if (buffer.size() > limit)
+                break;
+            buffer.resize(std::min(limit + 1, buffer.size() + 65536));
+        }
+        ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            say(problem, std::string("cannot read: ") + std::strerror(errno));
+            close(fd);
+            return FileReadStatus::Failed;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got > limit) {
+        say(problem, "more than the " + std::to_string(limit) + " bytes allowed");
+        return FileReadStatus::TooLarge;
+    }
+    buffer.resize(got);
+    bytes.swap(buffer);
+    return FileReadStatus::Read;
+}
+
+bool lockFile(const std::string& path, FileLock& lock, std::string* problem)
+{
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return say(problem, "cannot open the lock file " + path + ": " + std::strerror(errno));
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            int error = errno;
+            close(fd);
+            return say(problem, "cannot lock " + path + ": " + std::strerror(error));
+        }
+    }
+    lock.handle = fd;
+    return true;
+}
+
+void unlockFile(FileLock& lock)
+{
+    if (lock.handle < 0)
+        return;
+    close(static_cast<int>(lock.handle));  // releases the flock
+    lock.handle = -1;
+}
+
+bool writeUniqueFile(const std::string& prefix, const std::vector<unsigned char>& bytes, std::string& created,
+                     std::string* problem)
+{
+    std::vector<char> name(prefix.begin(), prefix.end());
+    const char kEnding[] = "XXXXXX";
+    name.insert(name.end(), kEnding, kEnding + sizeof kEnding);  // with the terminator
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return say(problem, "cannot create " + prefix + "XXXXXX: " + std::strerror(errno));
+    created = name.data();
+    fchmod(fd, 0644);  // mkstemp makes 0600; the file is meant to be read like any other settings file
+    bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    int error = errno;
+    written = close(fd) == 0 && written;
+    if (!written) {
+        unlink(created.c_str());
+        return say(problem, "cannot write " + created + ": " + std::strerror(error ? error : EIO));
+    }
+    return true;
+}
+
+bool replaceFile(const std::string& from, const std::string& to, std::string* problem)
+{
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return say(problem, "cannot replace " + to + ": " + std::strerror(errno));
+    // The rename is durable only once the folder's entry is on the disk.
+    int folder = open(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
+}
