@@ -341,6 +341,7 @@ TEST_F(HackMode, AWindowIdThatCannotBeOneEndsWithStatusOne)
         ASSERT_TRUE(startSylvara(run, sandbox, getenv("DISPLAY"), {"-window-id", id}, {}));
         ASSERT_TRUE(waitForExit(run, 10000)) << "the full-screen saver started";
         EXPECT_EQ(exitCode(run), 1);
+        EXPECT_EQ(standardError(run), "Sylvara: \"-window-id\" is not followed by a window id\n");
     }
 }
 
