@@ -64,7 +64,6 @@ struct Options {
     std::string installDir;    // the installation tree with the packs and the executable
 };
 
-
 // build*/bench/bench_frame -> build*/bench/display_floor/display_floor
 std::string floorProgram()
 {

@@ -40,8 +40,6 @@ struct RunFigures {
     double cpuCores = 0.0;
 };
 
-
-
 // utime + stime of the process, in seconds; negative when it cannot be read.
 double processorSeconds(pid_t pid)
 {

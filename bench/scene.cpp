@@ -106,12 +106,12 @@ void BM_DrawNodeTree(benchmark::State& state)
         measuredNs += ns;
         ++measuredFrames;
     }
-    state.counters["node_draw_ns"] = benchmark::Counter(
-        measuredFrames ? measuredNs / measuredFrames / kNodes : 0.0);
+    state.counters["node_draw_ns"] =
+        benchmark::Counter(measuredFrames ? measuredNs / measuredFrames / kNodes : 0.0);
 }
 BENCHMARK(BM_DrawNodeTree)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

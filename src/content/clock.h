@@ -38,10 +38,10 @@ enum LastShownEntry {
     kShownAmPm = 5,
 };
 
-void buildAnalogClock(int value);   // once: dial and three hands under currentNode
-void turnClockHand(int value);      // axis = HandKind
-void buildDigitalClock(int value);  // once: axis = ClockFace
-void updateDigitSlot(int value);    // axis = SlotKind
+void buildAnalogClock(int value);  // once: dial and three hands under currentNode
+void turnClockHand(int value);     // axis = HandKind
+void buildDigitalClock(int value); // once: axis = ClockFace
+void updateDigitSlot(int value);   // axis = SlotKind
 // axis = the 24-hour SlotKind of the watched field (hour tens or units, minute tens or units,
 // colon for the seconds); tag = the value shown.
 void expireDigit(int value);

@@ -15,13 +15,13 @@ struct RandomSeed {
 
 struct ContentState {
     RandomSeed randomSeed;
-    NameList leafNames;                        // the leaf models the spawner picks from
-    ShuffleBag leafBagY;                       // grid rows left in this cycle of six leaves
-    ShuffleBag leafBagZ;                       // grid columns left in this cycle of six leaves
-    int32_t leafCycleLeft = 0;                 // leaves left in the cycle; 0 refills both bags
+    NameList leafNames;                              // the leaf models the spawner picks from
+    ShuffleBag leafBagY;                             // grid rows left in this cycle of six leaves
+    ShuffleBag leafBagZ;                             // grid columns left in this cycle of six leaves
+    int32_t leafCycleLeft = 0;                       // leaves left in the cycle; 0 refills both bags
     int32_t lastShown[6] = {-1, -1, -1, -1, -1, -1}; // clock: the time field each slot last built
-    int32_t lastCalendarDay = -1;              // calendar: the day of the last page built
-    int32_t frameCount = 0;                    // frames since the last frame-rate read-out
+    int32_t lastCalendarDay = -1;                    // calendar: the day of the last page built
+    int32_t frameCount = 0;                          // frames since the last frame-rate read-out
 };
 
 extern ContentState contentState;

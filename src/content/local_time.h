@@ -6,4 +6,4 @@
 
 using LocalTimeSource = std::tm (*)();
 std::tm readLocalTime();
-void setLocalTimeSource(LocalTimeSource source);  // null restores the real clock
+void setLocalTimeSource(LocalTimeSource source); // null restores the real clock

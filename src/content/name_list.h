@@ -5,13 +5,13 @@
 #include <vector>
 
 struct NameList {
-    std::vector<const char*> names;  // not owned: string literals
+    std::vector<const char*> names; // not owned: string literals
 };
 void addName(NameList& list, const char* name);
-const char* pickName(const NameList& list);  // names[rand() % count]; the list must not be empty
+const char* pickName(const NameList& list); // names[rand() % count]; the list must not be empty
 
 struct ShuffleBag {
     std::vector<double> values;
 };
 void add(ShuffleBag& bag, double value);
-double draw(ShuffleBag& bag);                // removes values[rand() % count]; must not be empty
+double draw(ShuffleBag& bag); // removes values[rand() % count]; must not be empty

@@ -10,7 +10,7 @@
 
 #include <SDL.h>
 #include <GL/glu.h>
-#include <GL/glext.h>  // GL 1.2 and 1.3 names; Windows' gl.h stops at 1.1
+#include <GL/glext.h> // GL 1.2 and 1.3 names; Windows' gl.h stops at 1.1
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +18,8 @@
 #include <string>
 
 const ResolutionRow ResolutionTable[kResolutionCount] = {
-    {0, 0, 0},       {640, 480, 32},   {800, 600, 32},   {1024, 768, 32},  {1152, 864, 32},
-    {1280, 800, 32}, {1280, 960, 32},  {1280, 1024, 32}, {1400, 1050, 32}, {1600, 1200, 32},
+    {0, 0, 0},       {640, 480, 32},  {800, 600, 32},   {1024, 768, 32},  {1152, 864, 32},
+    {1280, 800, 32}, {1280, 960, 32}, {1280, 1024, 32}, {1400, 1050, 32}, {1600, 1200, 32},
 };
 
 static void failDisplay(const char* format)

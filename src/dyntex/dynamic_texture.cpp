@@ -113,8 +113,7 @@ GLuint acquireDynamicTexture(DynamicTextureManager& manager, const std::string& 
         colour->red = spec.red;
         colour->green = spec.green;
         colour->blue = spec.blue;
-        texture =
-            createDynamicTexture(plasmaGenerator, releasePlasmaColour, colour, spec.width, spec.height);
+        texture = createDynamicTexture(plasmaGenerator, releasePlasmaColour, colour, spec.width, spec.height);
     } else {
         FireState* state = new FireState;
         initFireState(*state, spec.width, spec.height);

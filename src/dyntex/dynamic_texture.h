@@ -16,17 +16,17 @@ using UserDataRelease = void (*)(void* userData);
 
 struct DynamicTexture {
     TextureGenerator generator = nullptr;
-    void* userData = nullptr;                // owned: a PlasmaColour or a FireState
+    void* userData = nullptr; // owned: a PlasmaColour or a FireState
     UserDataRelease releaseUserData = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     GLuint glTexture = 0;
-    std::vector<unsigned char> pixels;       // width * height * 4 bytes; empty once destroyed
+    std::vector<unsigned char> pixels; // width * height * 4 bytes; empty once destroyed
     int32_t byteSize = 0;
 };
 
 struct DynamicTextureManager {
-    std::vector<DynamicTexture*> textures;   // owned, in order of creation
+    std::vector<DynamicTexture*> textures; // owned, in order of creation
     std::vector<std::string> names;
     std::vector<int32_t> counts;
 };
@@ -34,7 +34,7 @@ struct DynamicTextureManager {
 // A parsed dynamic texture name. valid is false for names outside the grammar.
 struct DynamicTextureSpec {
     bool valid = false;
-    bool plasma = false;                     // else "Fire"
+    bool plasma = false; // else "Fire"
     int32_t width = 0;
     int32_t height = 0;
     unsigned char red = 0, green = 0, blue = 0;
@@ -55,4 +55,4 @@ void updateAll(DynamicTextureManager& manager, uint32_t ticks);
 DynamicTexture* createDynamicTexture(TextureGenerator generator, UserDataRelease release, void* userData,
                                      int32_t width, int32_t height);
 void updateDynamicTexture(DynamicTexture& texture, int32_t ticks);
-void destroyDynamicTexture(DynamicTexture& texture);  // frees the pixels, releases the user data
+void destroyDynamicTexture(DynamicTexture& texture); // frees the pixels, releases the user data

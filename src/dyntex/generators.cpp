@@ -101,8 +101,8 @@ void plasmaGenerator(int32_t ticks, int32_t width, int32_t height, unsigned char
 }
 
 void fillPaletteRamp(FireState& state, uint8_t from, uint8_t to, uint8_t startRed, uint8_t startGreen,
-                     uint8_t startBlue, uint8_t startAlpha, uint8_t endRed, uint8_t endGreen,
-                     uint8_t endBlue, uint8_t endAlpha)
+                     uint8_t startBlue, uint8_t startAlpha, uint8_t endRed, uint8_t endGreen, uint8_t endBlue,
+                     uint8_t endAlpha)
 {
     const int start[4] = {startRed, startGreen, startBlue, startAlpha};
     const int end[4] = {endRed, endGreen, endBlue, endAlpha};

@@ -12,11 +12,11 @@
 #include <vector>
 
 enum class FileReadStatus {
-    Read,        // bytes hold the whole file
-    Missing,     // no such file (or folder)
-    NotRegular,  // a FIFO, device, folder or socket: not opened for reading
-    TooLarge,    // more than the limit: nothing read
-    Failed,      // could not be opened or read for another reason
+    Read,       // bytes hold the whole file
+    Missing,    // no such file (or folder)
+    NotRegular, // a FIFO, device, folder or socket: not opened for reading
+    TooLarge,   // more than the limit: nothing read
+    Failed,     // could not be opened or read for another reason
 };
 
 // Reads the regular file at path whole, if it holds at most limit bytes. Anything else leaves
@@ -27,7 +27,7 @@ FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vecto
 // An exclusive lock on the file at path (created if missing), held until unlockFile or the end
 // of the process; lockFile waits while another process holds it.
 struct FileLock {
-    intptr_t handle = -1;  // -1: not held
+    intptr_t handle = -1; // -1: not held
 };
 bool lockFile(const std::string& path, FileLock& lock, std::string* problem);
 void unlockFile(FileLock& lock);

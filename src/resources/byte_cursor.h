@@ -9,8 +9,8 @@
 
 struct ByteCursor {
     const unsigned char* data = nullptr;
-    size_t size = 0;   // bytes in data
-    size_t pos = 0;    // next byte to read
+    size_t size = 0; // bytes in data
+    size_t pos = 0;  // next byte to read
     bool failed = false;
 };
 
@@ -22,7 +22,10 @@ inline ByteCursor makeCursor(const unsigned char* data, size_t size)
     return cursor;
 }
 
-inline size_t bytesLeft(const ByteCursor& c) { return c.failed ? 0 : c.size - c.pos; }
+inline size_t bytesLeft(const ByteCursor& c)
+{
+    return c.failed ? 0 : c.size - c.pos;
+}
 
 inline bool skip(ByteCursor& c, size_t count)
 {
@@ -46,7 +49,10 @@ inline bool readBytes(ByteCursor& c, void* out, size_t count)
     return true;
 }
 
-inline bool readU8(ByteCursor& c, uint8_t& out) { return readBytes(c, &out, 1); }
+inline bool readU8(ByteCursor& c, uint8_t& out)
+{
+    return readBytes(c, &out, 1);
+}
 
 inline bool readU32(ByteCursor& c, uint32_t& out)
 {
@@ -67,5 +73,11 @@ inline bool readI32(ByteCursor& c, int32_t& out)
 }
 
 // Little-endian IEEE 754 (the only byte order this system runs on).
-inline bool readF32(ByteCursor& c, float& out) { return readBytes(c, &out, 4); }
-inline bool readF64(ByteCursor& c, double& out) { return readBytes(c, &out, 8); }
+inline bool readF32(ByteCursor& c, float& out)
+{
+    return readBytes(c, &out, 4);
+}
+inline bool readF64(ByteCursor& c, double& out)
+{
+    return readBytes(c, &out, 8);
+}

@@ -84,7 +84,10 @@ void uploadRgba(SDL_Surface* surface)
         SDL_UnlockSurface(surface);
 }
 
-uint16_t littleU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t littleU16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t littleU32(const unsigned char* p)
 {
@@ -131,11 +134,10 @@ bool readBmpSize(EntryBytes bytes, uint32_t& width, uint32_t& height)
         bits = littleU16(p + 28);
         compression = littleU32(p + 30);
         colours = littleU32(p + 46);
-        const bool consistent =
-            (compression == kRgb && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
-                                     bits == 32)) ||
-            (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4) ||
-            (compression == kBitFields && (bits == 16 || bits == 32));
+        const bool consistent = (compression == kRgb && (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
+                                                         bits == 24 || bits == 32)) ||
+                                (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4) ||
+                                (compression == kBitFields && (bits == 16 || bits == 32));
         if (!consistent)
             return false;
     } else {

@@ -59,10 +59,17 @@ void enterState(AnimationScript& script, int32_t index)
             startAnimation(*script.animator, desc);
         for (const ScriptAction& action : script.stateActions[state]) {
             switch (action.kind) {
-            case 0: pauseById(*script.animator, action.id); break;
-            case 1: resumeById(*script.animator, action.id); break;
-            case 2: finishById(*script.animator, action.id); break;
-            default: break;
+            case 0:
+                pauseById(*script.animator, action.id);
+                break;
+            case 1:
+                resumeById(*script.animator, action.id);
+                break;
+            case 2:
+                finishById(*script.animator, action.id);
+                break;
+            default:
+                break;
             }
         }
     }

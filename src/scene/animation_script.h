@@ -10,12 +10,12 @@
 
 struct ScriptAction {
     int32_t id = 0;
-    int32_t kind = 0;  // 0 pause, 1 resume, 2 finish; others do nothing
+    int32_t kind = 0; // 0 pause, 1 resume, 2 finish; others do nothing
 };
 
 struct AnimationScript;
 struct ScriptLink {
-    AnimationScript* script = nullptr;  // not owned
+    AnimationScript* script = nullptr; // not owned
     int32_t state = 0;
 };
 
@@ -25,10 +25,10 @@ struct AnimationScript {
     std::vector<std::vector<AnimationDesc>> stateAnimations;
     std::vector<std::vector<ScriptAction>> stateActions;
     std::vector<std::vector<ScriptLink>> stateLinks;
-    Animator* animator = nullptr;       // the node's animator
+    Animator* animator = nullptr; // the node's animator
 };
 
-int32_t addState(AnimationScript& script);                  // returns the new state's index
+int32_t addState(AnimationScript& script); // returns the new state's index
 bool selectState(AnimationScript& script, int32_t index);
 void addAnimation(AnimationScript& script, const AnimationDesc& desc);
 void addAction(AnimationScript& script, int32_t id, int32_t kind);

@@ -89,8 +89,8 @@ void setAxisMotion(AnimationDesc& desc, AnimationCallback callback, int32_t axis
     desc.axis = axis;
 }
 
-void setAxisParamMotion(AnimationDesc& desc, AnimationCallback callback, int32_t axis, int32_t tag,
-                        double p1, double p2, double p3)
+void setAxisParamMotion(AnimationDesc& desc, AnimationCallback callback, int32_t axis, int32_t tag, double p1,
+                        double p2, double p3)
 {
     setAxisMotion(desc, callback, axis, p1, p2, p3);
     desc.tag = tag;

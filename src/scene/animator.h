@@ -8,26 +8,29 @@
 #include <vector>
 
 struct Transform {
-    bool scaled = false;                          // set by a node's setScale, never cleared
-    double translation[3] = {0.0, 0.0, 0.0};      // scene units
-    double rotation[3] = {0.0, 0.0, 0.0};         // degrees about x, y, z
+    bool scaled = false;                     // set by a node's setScale, never cleared
+    double translation[3] = {0.0, 0.0, 0.0}; // scene units
+    double rotation[3] = {0.0, 0.0, 0.0};    // degrees about x, y, z
     double scale[3] = {1.0, 1.0, 1.0};
 };
 
-void resetTransform(Transform& t);                // keeps scaled
+void resetTransform(Transform& t); // keeps scaled
 void translateBy(Transform& t, double dx, double dy, double dz);
 void rotateBy(Transform& t, double ax, double ay, double az);
-void applyTransform(const Transform& t);          // translate, then rotate x, y, z; skips zero values
+void applyTransform(const Transform& t); // translate, then rotate x, y, z; skips zero values
 void applyScale(const Transform& t);
-inline bool isScaled(const Transform& t) { return t.scaled; }
+inline bool isScaled(const Transform& t)
+{
+    return t.scaled;
+}
 
-using AnimationCallback = void (*)(int value);    // finds its animation and node through sceneState
+using AnimationCallback = void (*)(int value); // finds its animation and node through sceneState
 
 // One record serves as the descriptor and, once copied into an animator, as the animation.
 struct AnimationDesc {
-    Transform* target = nullptr;      // the animator's transform, set when started
-    double elapsed = 0.0;             // ms while running; content callbacks may take time off
-    int32_t axis = 0;                 // 0 x, 1 y, 2 z for motion; a kind selector for content
+    Transform* target = nullptr; // the animator's transform, set when started
+    double elapsed = 0.0;        // ms while running; content callbacks may take time off
+    int32_t axis = 0;            // 0 x, 1 y, 2 z for motion; a kind selector for content
     int32_t tag = 0;
     double p1 = 0.0, p2 = 0.0, p3 = 0.0;
     AnimationCallback callback = nullptr;
@@ -36,8 +39,8 @@ struct AnimationDesc {
     bool running = false;
     bool endless = false;
     bool finished = false;
-    double duration = 0.0;            // ms, when not endless; negative runs once
-    double lifetime = 0.0;            // ms while running
+    double duration = 0.0; // ms, when not endless; negative runs once
+    double lifetime = 0.0; // ms while running
 };
 using Animation = AnimationDesc;
 
@@ -46,11 +49,11 @@ void setCallback(AnimationDesc& desc, AnimationCallback callback, int32_t value)
 void setMotion(AnimationDesc& desc, AnimationCallback callback, double p1, double p2, double p3);
 void setAxisMotion(AnimationDesc& desc, AnimationCallback callback, int32_t axis, double p1, double p2,
                    double p3);
-void setAxisParamMotion(AnimationDesc& desc, AnimationCallback callback, int32_t axis, int32_t tag,
-                        double p1, double p2, double p3);
+void setAxisParamMotion(AnimationDesc& desc, AnimationCallback callback, int32_t axis, int32_t tag, double p1,
+                        double p2, double p3);
 
 struct Animator {
-    uint32_t currentTick = 0;          // currentTicks at the latest tick (at construction: then)
+    uint32_t currentTick = 0; // currentTicks at the latest tick (at construction: then)
     uint32_t previousTick = 0;
     double timeScale = 1.0;
     Transform transform;
@@ -59,7 +62,7 @@ struct Animator {
 };
 
 void startAnimation(Animator& animator, const AnimationDesc& desc);
-void tickAnimator(Animator& animator);              // advance all by the frame's dt, then applyTransform
+void tickAnimator(Animator& animator); // advance all by the frame's dt, then applyTransform
 void tickAnimation(Animation& animation, uint32_t dt);
 void pauseById(Animator& animator, int32_t id);
 void resumeById(Animator& animator, int32_t id);

@@ -18,9 +18,9 @@ namespace {
 
 constexpr size_t kHeaderBytes = 80;
 constexpr size_t kMaterialBytes = 60;
-constexpr size_t kPositionBytes = 72;  // per triangle: 3 vertices x (x, y, z) doubles
+constexpr size_t kPositionBytes = 72; // per triangle: 3 vertices x (x, y, z) doubles
 constexpr size_t kNormalBytes = 72;
-constexpr size_t kTexCoordBytes = 48;  // per triangle: 3 vertices x (s, t) doubles
+constexpr size_t kTexCoordBytes = 48; // per triangle: 3 vertices x (s, t) doubles
 // Name length (4) + at least a terminator (1) + header + material + triangle count (4) + reserved (1).
 constexpr size_t kSmallestPartBytes = 4 + 1 + kHeaderBytes + kMaterialBytes + 4 + 1;
 
@@ -46,17 +46,22 @@ Material readMaterial(const unsigned char* block)
     return m;
 }
 
-const char* nameOf(const MeshPart& part) { return reinterpret_cast<const char*>(part.textureName); }
+const char* nameOf(const MeshPart& part)
+{
+    return reinterpret_cast<const char*>(part.textureName);
+}
 
-bool isDynamicName(const char* name) { return name[0] != '\0' && name[1] == '#'; }
+bool isDynamicName(const char* name)
+{
+    return name[0] != '\0' && name[1] == '#';
+}
 
 // Points the part into the bytes and moves the cursor past it; takes nothing. False when the
 // part does not fit in what is left, has a negative count, or its name has no terminator.
 bool parsePartLayout(MeshPart& part, ByteCursor& cursor)
 {
     int32_t nameLength = 0;
-    if (!readI32(cursor, nameLength) || nameLength < 0 ||
-        static_cast<size_t>(nameLength) > bytesLeft(cursor))
+    if (!readI32(cursor, nameLength) || nameLength < 0 || static_cast<size_t>(nameLength) > bytesLeft(cursor))
         return false;
     const unsigned char* name = cursor.data + cursor.pos;
     if (!std::memchr(name, 0, static_cast<size_t>(nameLength)))
@@ -165,7 +170,7 @@ void drawDeferredPart(const MeshPart& part)
     setRecordedState(part, m.alphaTest, false);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName)
 {

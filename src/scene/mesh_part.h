@@ -13,18 +13,18 @@
 constexpr int kLightCount = 8;
 
 struct MeshPart {
-    const unsigned char* header = nullptr;     // 80 bytes, not interpreted
+    const unsigned char* header = nullptr; // 80 bytes, not interpreted
     // 60 bytes: alphaTest, transparent, ambient, diffuse, specular, shininess
     const unsigned char* material = nullptr;
     bool savedDepthTest = false;
     bool savedNormalize = false;
     bool savedLighting = false;
-    bool savedLights[kLightCount] = {};        // GL_LIGHT1 + i was on
+    bool savedLights[kLightCount] = {}; // GL_LIGHT1 + i was on
     int32_t triangleCount = 0;
-    const unsigned char* vertices = nullptr;   // 9 doubles per triangle
-    const unsigned char* normals = nullptr;    // 9 doubles per triangle
-    const unsigned char* texCoords = nullptr;  // 6 doubles per triangle
-    std::string textureSource;                 // pack name, or the whole dynamic texture name
+    const unsigned char* vertices = nullptr;  // 9 doubles per triangle
+    const unsigned char* normals = nullptr;   // 9 doubles per triangle
+    const unsigned char* texCoords = nullptr; // 6 doubles per triangle
+    std::string textureSource;                // pack name, or the whole dynamic texture name
     const unsigned char* textureName = nullptr;
     GLuint texture = 0;
     bool dynamicTexture = false;
@@ -35,7 +35,7 @@ struct MeshPart {
 // texture taken while reading is given back). Takes one pack reference in every case, which
 // the caller gives back with releasePack.
 std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName);
-void destroyMeshPart(MeshPart* part);  // releases the texture reference and deletes the part
+void destroyMeshPart(MeshPart* part); // releases the texture reference and deletes the part
 
 void drawMeshPart(MeshPart& part);
-void drawTransparent();                // the parts queued this frame, in queue order
+void drawTransparent(); // the parts queued this frame, in queue order

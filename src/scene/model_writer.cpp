@@ -30,7 +30,7 @@ std::vector<unsigned char> encodeModel(const std::vector<ModelPartSource>& parts
     for (const ModelPartSource& part : parts) {
         putI32(out, static_cast<int32_t>(part.textureName.size() + 1));
         putBytes(out, part.textureName.c_str(), part.textureName.size() + 1);
-        out.insert(out.end(), 80, 0);  // header block
+        out.insert(out.end(), 80, 0); // header block
 
         unsigned char material[60] = {0};
         material[0] = part.material.alphaTest ? 1 : 0;
@@ -43,7 +43,7 @@ std::vector<unsigned char> encodeModel(const std::vector<ModelPartSource>& parts
 
         int32_t triangles = static_cast<int32_t>(part.vertices.size() / 3);
         putI32(out, triangles);
-        out.push_back(0);  // reserved
+        out.push_back(0); // reserved
         size_t count = static_cast<size_t>(triangles) * 3;
         for (size_t i = 0; i < count; ++i)
             putBytes(out, part.vertices[i].position, sizeof(double) * 3);

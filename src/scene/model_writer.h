@@ -24,7 +24,7 @@ struct ModelVertex {
 };
 
 struct ModelPartSource {
-    std::string textureName;           // a picture entry of the same pack, or a dynamic name ("x#Fire64,64")
+    std::string textureName; // a picture entry of the same pack, or a dynamic name ("x#Fire64,64")
     ModelMaterial material;
     std::vector<ModelVertex> vertices; // three per triangle
 };

@@ -19,7 +19,7 @@ enum HookStage {
     kBeforeChild = 3,
     kAfterChild = 4,
 };
-using NodeHookFn = void (*)(int stage, int value);  // stage: a HookStage
+using NodeHookFn = void (*)(int stage, int value); // stage: a HookStage
 
 struct NodeHook {
     NodeHookFn callback = nullptr;
@@ -29,29 +29,29 @@ struct NodeHook {
 struct SceneNode {
     Transform transform;
     Animator animator;
-    AnimationScript script;            // bound to animator at construction
+    AnimationScript script; // bound to animator at construction
     bool killRequested = false;
     bool dead = false;
     std::vector<NodeHook> hooks;
-    std::vector<MeshPart*> meshParts;  // owned
+    std::vector<MeshPart*> meshParts; // owned
     std::vector<std::string> modelPacks;
     int32_t meshCount = 0;
     bool hasModel = false;
-    std::vector<SceneNode*> children;  // owned
+    std::vector<SceneNode*> children; // owned
     SceneNode();
-    ~SceneNode();                      // releases packs and mesh parts; children are not deleted
+    ~SceneNode(); // releases packs and mesh parts; children are not deleted
     SceneNode(const SceneNode&) = delete;
     SceneNode& operator=(const SceneNode&) = delete;
 };
 
 void setPosition(SceneNode& node, double x, double y, double z);
-void setRotation(SceneNode& node, double ax, double ay, double az);  // degrees
+void setRotation(SceneNode& node, double ax, double ay, double az); // degrees
 void setScale(SceneNode& node, double sx, double sy, double sz);
 void loadModel(SceneNode& node, const std::string& packName, const std::string& entryName);
-void addChild(SceneNode& node, SceneNode* child);                     // null does nothing
+void addChild(SceneNode& node, SceneNode* child); // null does nothing
 void addHook(SceneNode& node, NodeHookFn callback, int value);
 void kill(SceneNode& node);
 void drawNode(SceneNode& node);
 
-void depthTestOffHook(int stage, int value);  // depth test off around own meshes and each child
-void killAfter(int value);                    // kills currentNode once elapsed > p1 ms
+void depthTestOffHook(int stage, int value); // depth test off around own meshes and each child
+void killAfter(int value);                   // kills currentNode once elapsed > p1 ms

@@ -16,12 +16,12 @@ struct MeshPart;
 struct SceneNode;
 
 struct SceneState {
-    ResourceManager resourceManager;           // the open packs; closes what is left at exit
-    DynamicTextureManager dynamicTextures;     // the generated textures in use
-    std::vector<MeshPart*> transparentQueue;   // not owned: parts deferred to the end of this frame
-    uint32_t currentTicks = 0;                 // SDL_GetTicks at the start of the frame, ms
-    SceneNode* currentNode = nullptr;          // not owned: the node being drawn
-    Animation* currentAnimation = nullptr;     // not owned: the animation whose callback runs
+    ResourceManager resourceManager;         // the open packs; closes what is left at exit
+    DynamicTextureManager dynamicTextures;   // the generated textures in use
+    std::vector<MeshPart*> transparentQueue; // not owned: parts deferred to the end of this frame
+    uint32_t currentTicks = 0;               // SDL_GetTicks at the start of the frame, ms
+    SceneNode* currentNode = nullptr;        // not owned: the node being drawn
+    Animation* currentAnimation = nullptr;   // not owned: the animation whose callback runs
 };
 
 extern SceneState sceneState;

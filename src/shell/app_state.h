@@ -15,12 +15,12 @@
 struct SceneNode;
 
 struct AppState {
-    RegistryString installDir;                 // value "Path": the installation directory
+    RegistryString installDir; // value "Path": the installation directory
 
-    Settings* settings = nullptr;              // owned
-    Display* display = nullptr;                // owned
-    SceneNode* sceneRoot = nullptr;            // owned: background and leaves
-    SceneNode* overlayRoot = nullptr;          // owned: calendar, clock, frame rate
+    Settings* settings = nullptr;     // owned
+    Display* display = nullptr;       // owned
+    SceneNode* sceneRoot = nullptr;   // owned: background and leaves
+    SceneNode* overlayRoot = nullptr; // owned: calendar, clock, frame rate
 
     intptr_t previewParent = 0;
     int32_t previewWidth = 0;

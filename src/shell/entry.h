@@ -17,14 +17,14 @@ enum class Mode { Saver, StartSaver, Configure, Preview };
 struct CommandLine {
     Mode mode = Mode::Saver;
     std::string word;
-    long long handle = 0;     // the integer after the word, used only by the preview
-    bool handleRead = false;  // false when it was missing or not a number
+    long long handle = 0;    // the integer after the word, used only by the preview
+    bool handleRead = false; // false when it was missing or not a number
 };
 
 CommandLine parseCommandLine(const std::string& tail);
-std::string joinArguments(int argc, char** argv);  // argv[1..] joined by single spaces
+std::string joinArguments(int argc, char** argv); // argv[1..] joined by single spaces
 
-int sylvaraMain(const std::string& commandTail);   // returns the exit status
+int sylvaraMain(const std::string& commandTail); // returns the exit status
 // The full-screen mode; with a host window (XScreenSaver), drawn into that window at its size.
 // The options of the command line override the settings file for this run.
 void runSaver(intptr_t hostWindow = 0, const RunOptions& options = RunOptions());

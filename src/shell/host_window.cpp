@@ -32,7 +32,7 @@ intptr_t findHostWindow(const std::string& commandTail, const char* environmentV
             std::string id;
             intptr_t window = 0;
             if (!(words >> id))
-                break;  // nothing after the option: the environment decides
+                break; // nothing after the option: the environment decides
             return parseWindowId(id, window) ? window : kBadHostWindow;
         }
     }

@@ -13,4 +13,4 @@ constexpr intptr_t kBadHostWindow = -1;
 // The host window named by the command-line tail or the environment; 0 when none;
 // kBadHostWindow when "-window-id" is followed by a word that is not a window id.
 intptr_t findHostWindow(const std::string& commandTail, const char* environmentValue);
-bool parseWindowId(const std::string& text, intptr_t& window);  // decimal or 0x-hex, whole text, > 0
+bool parseWindowId(const std::string& text, intptr_t& window); // decimal or 0x-hex, whole text, > 0

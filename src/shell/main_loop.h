@@ -15,7 +15,7 @@ struct SceneAssembly;
 // as Escape does. A host window that changes size is followed: the display's projection and the
 // assembly's overlay anchors are recomputed for the new shape.
 void runMainLoop(SceneAssembly& assembly, int frameLimit = 0, bool ownWindow = false);
-void renderFrame();                 // one frame at SDL_GetTicks
+void renderFrame(); // one frame at SDL_GetTicks
 // One frame with currentTicks = ticks (milliseconds): the frame the loop draws, for a caller that
 // runs its own clock (the soak harness).
 void renderFrameAt(uint32_t ticks);

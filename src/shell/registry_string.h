@@ -8,13 +8,13 @@
 #include <vector>
 
 struct RegistryString {
-    std::vector<unsigned char> data;  // as the registry returned it, terminator included; empty: not read
-    uint32_t valueType = 1;           // REG_SZ until read
+    std::vector<unsigned char> data; // as the registry returned it, terminator included; empty: not read
+    uint32_t valueType = 1;          // REG_SZ until read
     bool present = false;
 };
 
 RegistryString readRegistryString(const std::string& subKey, const std::string& valueName);
-std::string asString(const RegistryString& value);                          // data up to its first zero
+std::string asString(const RegistryString& value);                             // data up to its first zero
 std::string installPath(const RegistryString& value, const std::string& name); // data + name, no separator
 // Starts installPath(name) of dir in the folder cut at its last separator; with wait, until it ends.
 bool startInstalledProgram(const RegistryString& dir, const std::string& name, bool wait);

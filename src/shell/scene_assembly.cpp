@@ -126,7 +126,8 @@ void placeOverlay(PlacedOverlay& placed, const Display& display, const OverlayLa
         scale *= fit;
     }
 
-    double anchor[3] = {cornerX - layout.sideX * insetX, cornerY - layout.sideY * insetY, 100.0 - layout.depth};
+    double anchor[3] = {cornerX - layout.sideX * insetX, cornerY - layout.sideY * insetY,
+                        100.0 - layout.depth};
     int millionths = std::max(1, static_cast<int>(std::lround(scale * kScaleUnit)));
     double kept = scale != 1.0 ? millionths / kScaleUnit : 1.0;
     double* position = node.transform.translation;
@@ -168,7 +169,6 @@ OverlayLayout frameRateLayout()
 {
     return makeLayout(100.0, -1, 1, 100.0, 100.0, 5.0, 2.5, kFrameRateBox);
 }
-
 
 // The half-extents of a model's x and y around its origin: the smaller side of each, so that a
 // scale covering them covers both sides. False when the model has no geometry.

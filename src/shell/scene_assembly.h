@@ -26,7 +26,7 @@ struct SceneAssembly {
     PlacedOverlay frameRate;
 };
 
-void buildScene(SceneAssembly& assembly);  // reads appState.settings and display; sets both roots
+void buildScene(SceneAssembly& assembly); // reads appState.settings and display; sets both roots
 // Fits the background's cover, the leaves' start grid and the overlay's places to the display's
 // projection as it now lies; the shell calls it after the window changed size.
 void fitSceneToDisplay(SceneAssembly& assembly);

@@ -30,7 +30,7 @@ static bool readString(ByteCursor& cursor, std::string& text)
 {
     int32_t length;
     if (!readI32(cursor, length))
-        return true;  // the file ends before this string: what follows keeps its defaults
+        return true; // the file ends before this string: what follows keeps its defaults
     if (length < 0 || static_cast<size_t>(length) > bytesLeft(cursor))
         return false;
     text.assign(reinterpret_cast<const char*>(cursor.data + cursor.pos), static_cast<size_t>(length));
@@ -64,8 +64,8 @@ SettingsFile decodeSettingsFile(const unsigned char* bytes, size_t size)
     if (!readI32(cursor, value))
         return file;
     s.resolutionIndex = value;
-    bool* flags[] = {&s.showFrameRate, &s.showClock, &s.analogClock, &s.clock24h,
-                     &s.nearClock, &s.showCalendar, &s.russianCalendar};
+    bool* flags[] = {&s.showFrameRate, &s.showClock,    &s.analogClock,    &s.clock24h,
+                     &s.nearClock,     &s.showCalendar, &s.russianCalendar};
     for (bool* flag : flags)
         if (!readFlag(cursor, *flag))
             return file;
@@ -134,6 +134,15 @@ static const ResolutionRow& modeRow(const Settings& settings)
     return ResolutionTable[index];
 }
 
-int modeWidth(const Settings& settings) { return modeRow(settings).width; }
-int modeHeight(const Settings& settings) { return modeRow(settings).height; }
-int modeBits(const Settings& settings) { return modeRow(settings).bits; }
+int modeWidth(const Settings& settings)
+{
+    return modeRow(settings).width;
+}
+int modeHeight(const Settings& settings)
+{
+    return modeRow(settings).height;
+}
+int modeBits(const Settings& settings)
+{
+    return modeRow(settings).bits;
+}

@@ -18,7 +18,7 @@ struct Settings {
     bool showCalendar = true;
     bool russianCalendar = false;
     bool quitOnMouseMove = false;
-    int32_t resolutionIndex = 0;   // row of ResolutionTable; outside 0-9 means row 0
+    int32_t resolutionIndex = 0; // row of ResolutionTable; outside 0-9 means row 0
 };
 
 Settings defaultSettings();
@@ -27,7 +27,7 @@ void applyDefaults(Settings& settings);
 // Everything a layout-1 file holds, for the settings program that rewrites it.
 struct SettingsFile {
     int32_t layout = 1;
-    std::string firstString;       // kept as found; the saver does not use it
+    std::string firstString; // kept as found; the saver does not use it
     std::string secondString;
     int32_t ignored = 0;
     Settings settings;
@@ -37,15 +37,15 @@ struct SettingsFile {
 // longer than the rest of the file: the defaults for every option. A layout-1 file that
 // ends early keeps every option it holds completely and the defaults for the rest.
 SettingsFile decodeSettingsFile(const unsigned char* bytes, size_t size);
-std::vector<unsigned char> encodeSettingsFile(const SettingsFile& file);  // layout 1
+std::vector<unsigned char> encodeSettingsFile(const SettingsFile& file); // layout 1
 
-Settings loadSettings(FILE* stream);   // reads the rest of the stream
+Settings loadSettings(FILE* stream); // reads the rest of the stream
 // The largest settings file read: two strings of up to 1 MiB and the options (bytes).
 constexpr size_t kLargestSettingsFile = (size_t(2) << 20) + 64;
 // The file at path decoded; the defaults when it is missing, not a regular file (a FIFO never
 // blocks the reader), larger than kLargestSettingsFile or of another layout.
 SettingsFile loadSettingsFile(const std::string& path);
-std::string settingsFilePath();        // <common application-data folder>/Tavrix_Sylvara_cfg; "" without it
+std::string settingsFilePath(); // <common application-data folder>/Tavrix_Sylvara_cfg; "" without it
 
 int modeWidth(const Settings& settings);
 int modeHeight(const Settings& settings);

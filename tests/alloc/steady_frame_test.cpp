@@ -31,7 +31,7 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
     SceneNode* root = new SceneNode;
     for (int i = 0; i < 100; ++i) {
         SceneNode* node = new SceneNode;
-        setPosition(*node, (i % 10) - 5.0, (i / 10) - 5.0, 70.0);  // 30 units in front of the eye
+        setPosition(*node, (i % 10) - 5.0, (i / 10) - 5.0, 70.0); // 30 units in front of the eye
         if (i % 3 == 0)
             setScale(*node, 0.5, 0.5, 0.5);
         if (i % 4 == 0)
@@ -56,7 +56,7 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
     appState.sceneRoot = root;
     appState.overlayRoot = new SceneNode;
     for (uint32_t t = 1; t <= 3; ++t)
-        renderFrameAt(t * 16);  // the transparent queue reaches its size
+        renderFrameAt(t * 16); // the transparent queue reaches its size
     startCountingAllocations();
     for (uint32_t t = 4; t <= 103; ++t)
         renderFrameAt(t * 16);

@@ -200,8 +200,8 @@ TEST_F(ConfigTest, WriteStoppedBeforeTheRenameLeavesTheOldFile)
 
 // Every option but one keeps the file's value; each writer below changes a different one.
 const char* const kOneChangeEach[] = {
-    "showFrameRate=off", "showClock=off", "analogClock=off", "clock24h=on", "nearClock=off",
-    "showCalendar=off", "russianCalendar=off", "quitOnMouseMove=off", "resolution=2",
+    "showFrameRate=off", "showClock=off",       "analogClock=off",     "clock24h=on",  "nearClock=off",
+    "showCalendar=off",  "russianCalendar=off", "quitOnMouseMove=off", "resolution=2",
 };
 
 // userFile() with every change of kOneChangeEach made.

@@ -53,8 +53,8 @@ struct HostWindow {
     {
         XWindowAttributes attributes;
         XGetWindowAttributes(connection, window, &attributes);
-        XImage* image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height, AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(connection, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         if (!image)
             return 1.0;
         long magenta = 0, all = 0;

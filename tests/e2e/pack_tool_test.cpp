@@ -89,13 +89,17 @@ TEST(PackTool, ListEscapesWhatCouldFoolTheTerminal)
     };
     const Case cases[] = {
         {"\x1B]0;owned\x07\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"}, // title change, screen clear
-        {"a\tb", "a\\x09b"},                                          // a fake column
-        {"fake\t9\nline", "fake\\x099\\x0Aline"},                     // a fake line
+        {"a\tb", "a\\x09b"},                                       // a fake column
+        {"fake\t9\nline", "fake\\x099\\x0Aline"},                  // a fake line
         {"back\\slash", "back\\\\slash"},
-        {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},                             // C1 control in UTF-8
-        {"\x9B" "31m", "\\x9B31m"},                                      // 8-bit CSI
-        {"\xC0\xAF", "\\xC0\\xAF"},                                      // overlong '/'
-        {"\xD0\x9F\xD0\xBD \xC3\xA9", "\xD0\x9F\xD0\xBD \xC3\xA9"},             // Cyrillic and Latin-1 text stay
+        {"\xC2\x9B"
+         "31m",
+         "\\xC2\\x9B31m"}, // C1 control in UTF-8
+        {"\x9B"
+         "31m",
+         "\\x9B31m"},                                               // 8-bit CSI
+        {"\xC0\xAF", "\\xC0\\xAF"},                                 // overlong '/'
+        {"\xD0\x9F\xD0\xBD \xC3\xA9", "\xD0\x9F\xD0\xBD \xC3\xA9"}, // Cyrillic and Latin-1 text stay
         {"del\x7F", "del\\x7F"},
     };
     std::vector<PackEntrySource> entries;
@@ -165,7 +169,7 @@ TEST(PackTool, ProblemsGiveOneLineAndTheirStatus)
         {{"list", dir.file("absent.pak")}, 1, "cannot open"},
         {{"list", dir.path}, 1, "not a regular file"},
         {{"list", dir.file("fifo.pak")}, 1, "not a regular file"},
-        {{"list", dir.file("zero.pak")}, 1, "not a regular file"},   // a link to /dev/zero
+        {{"list", dir.file("zero.pak")}, 1, "not a regular file"}, // a link to /dev/zero
         {{"list", dir.file("sparse.pak")}, 1, "more than the 67108864"},
         {{"list", dir.file("cut.pak")},
          1,

@@ -53,8 +53,8 @@ class PreviewWindowTest : public ::testing::Test {
   protected:
     VirtualScreen server{640, 480};
     ::Display* x = nullptr;
-    SaverSandbox sandbox;  // the picture goes into its installation folder
-    std::vector<std::unique_ptr<ChildProcess>> started;  // ended with their groups when the test goes
+    SaverSandbox sandbox;                               // the picture goes into its installation folder
+    std::vector<std::unique_ptr<ChildProcess>> started; // ended with their groups when the test goes
 
     void SetUp() override
     {

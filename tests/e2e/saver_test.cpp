@@ -36,8 +36,8 @@ struct SaverRun {
     SaverSandbox sandbox;
     ChildProcess saver;
     unsigned long window = 0;
-    Clock::time_point started;  // just before the process was made: its clock starts later
-    Clock::time_point shown;    // when its window was first seen
+    Clock::time_point started; // just before the process was made: its clock starts later
+    Clock::time_point shown;   // when its window was first seen
 };
 
 int msSince(Clock::time_point since)
@@ -130,8 +130,8 @@ TEST(Saver, IgnoresEverythingButAllowedLateMouseMotion)
         bool early = msSince(run.started) <= 2400;
         sleepMs(500);
         if (early) {
-            ASSERT_TRUE(isRunning(run.saver)) << "mouse motion in the first seconds ended the saver: "
-                                              << endOf(run.saver);
+            ASSERT_TRUE(isRunning(run.saver))
+                << "mouse motion in the first seconds ended the saver: " << endOf(run.saver);
         } else if (!isRunning(run.saver)) {
             GTEST_SKIP() << "the early motion could not be sent in time";
         }
@@ -146,8 +146,8 @@ TEST(Saver, IgnoresEverythingButAllowedLateMouseMotion)
     ASSERT_TRUE(clickMouse(run.screen, 3));
     ASSERT_TRUE(requestWindowClose(run.screen, run.window));
     sleepMs(700);
-    ASSERT_TRUE(isRunning(run.saver)) << "a key, a button or the close request ended the saver: "
-                                      << endOf(run.saver);
+    ASSERT_TRUE(isRunning(run.saver))
+        << "a key, a button or the close request ended the saver: " << endOf(run.saver);
     EXPECT_TRUE(windowExists(run.screen, run.window));
 
     ASSERT_TRUE(wiggleMouse(run.screen, 900, 600));
@@ -168,8 +168,8 @@ TEST(Saver, MouseMotionDoesNotEndItUnlessTheSettingsSaySo)
     sleepUntil(run, 3500);
     ASSERT_TRUE(wiggleMouse(run.screen, 900, 600));
     sleepMs(700);
-    ASSERT_TRUE(isRunning(run.saver)) << "mouse motion ended the saver against its settings: "
-                                      << endOf(run.saver);
+    ASSERT_TRUE(isRunning(run.saver))
+        << "mouse motion ended the saver against its settings: " << endOf(run.saver);
 
     ASSERT_TRUE(pressKey(run.screen, "Escape"));
     ASSERT_TRUE(waitForExit(run.saver, 2000)) << "still running 2 s after Escape";
@@ -301,7 +301,8 @@ std::string standInScript(int exitStatus)
            "    sleep 0.05; i=$((i+1))\n"
            "done\n"
            ": > \"$d/finished\"\n"
-           "exit " + std::to_string(exitStatus) + "\n";
+           "exit " +
+           std::to_string(exitStatus) + "\n";
 }
 
 std::string installFolder(const SaverSandbox& sandbox)

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     RegistryString value = readRegistryString("Software\\Tavrix\\Sylvara\\Settings", "Path");
     if (size > 65536)
-        return 0;  // beyond the reader's limit: no value, by design
+        return 0; // beyond the reader's limit: no value, by design
     size_t kept = size;
     while (kept > 0 && (data[kept - 1] == '\n' || data[kept - 1] == '\r'))
         --kept;

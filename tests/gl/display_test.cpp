@@ -18,7 +18,7 @@ using ProbeValues = std::map<std::string, std::vector<std::vector<double>>>;
 struct ProbeRun {
     int exitCode = -1;
     std::string errors;
-    ProbeValues values;  // each name maps to every line printed under it
+    ProbeValues values; // each name maps to every line printed under it
 };
 
 ProbeRun runProbe(const std::string& display, const std::vector<std::string>& args = {})
@@ -72,7 +72,7 @@ const double kTan22_5 = std::tan(22.5 * M_PI / 180.0);
 
 struct ScreenCase {
     int screenWidth, screenHeight;
-    std::vector<std::string> modeArgs;  // width height bits; none: the desktop's mode
+    std::vector<std::string> modeArgs; // width height bits; none: the desktop's mode
     int modeWidth, modeHeight;
     double aspect;
 };
@@ -188,13 +188,33 @@ TEST(DisplayOverlayArea, PrimaryMonitorOfAScreenMadeOfSeveral)
         {"no monitor list", {}, 0, 0, 3840, 1080, {0, 0, 3840, 1080}},
         {"one monitor", {{0, 0, 1920, 1080, true}}, 1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},
         {"two, right primary", {left, rightPrimary}, 3840, 1080, 3840, 1080, {1920, 0, 1920, 1080}},
-        {"two, none primary: the one at the origin", {right, left}, 3840, 1080, 3840, 1080,
+        {"two, none primary: the one at the origin",
+         {right, left},
+         3840,
+         1080,
+         3840,
+         1080,
          {0, 0, 1920, 1080}},
-        {"two, but a mode of one monitor's size", {left, rightPrimary}, 3840, 1080, 1920, 1080,
+        {"two, but a mode of one monitor's size",
+         {left, rightPrimary},
+         3840,
+         1080,
+         1920,
+         1080,
          {0, 0, 1920, 1080}},
-        {"primary reaching past the screen is clipped", {left, {1920, 0, 2560, 1440, true}}, 3840, 1080,
-         3840, 1080, {1920, 0, 1920, 1080}},
-        {"primary wholly off the screen", {left, {4000, 0, 100, 100, true}}, 3840, 1080, 3840, 1080,
+        {"primary reaching past the screen is clipped",
+         {left, {1920, 0, 2560, 1440, true}},
+         3840,
+         1080,
+         3840,
+         1080,
+         {1920, 0, 1920, 1080}},
+        {"primary wholly off the screen",
+         {left, {4000, 0, 100, 100, true}},
+         3840,
+         1080,
+         3840,
+         1080,
          {0, 0, 3840, 1080}},
     };
     for (const Case& c : cases) {
@@ -220,9 +240,7 @@ TEST(DisplayOverlayArea, TwoMonitorsOnOneScreen)
     EXPECT_EQ(plain.values["overlayArea"], (std::vector<std::vector<double>>{{0, 0, 3840, 1080}}));
 
     auto xrandr = [&](const std::vector<std::string>& args) {
-        return runProgram(kXrandr, args, environmentWith({{"DISPLAY", screen.display}}), "",
-                          20000)
-            .status;
+        return runProgram(kXrandr, args, environmentWith({{"DISPLAY", screen.display}}), "", 20000).status;
     };
     ASSERT_EQ(xrandr({"--setmonitor", "left", "1920/508x1080/286+0+0", "none"}), 0);
     ASSERT_EQ(xrandr({"--setmonitor", "*right", "1920/508x1080/286+1920+0", "none"}), 0);

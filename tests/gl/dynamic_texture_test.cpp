@@ -107,7 +107,8 @@ TEST(DynamicTexture, LiveTexturesTogetherStayWithinTheBudget)
     EXPECT_EQ(acquireDynamicTexture(manager, "x#Plasma2048,1024,0,0,0"), 0u);
     const GLuint whole = acquireDynamicTexture(manager, "a#Fire1024,1024");
     ASSERT_NE(whole, 0u);
-    EXPECT_EQ(acquireDynamicTexture(manager, "a#Fire1024,1024"), whole);  // the same texture counts nothing new
+    EXPECT_EQ(acquireDynamicTexture(manager, "a#Fire1024,1024"),
+              whole); // the same texture counts nothing new
     EXPECT_EQ(acquireDynamicTexture(manager, "b#Fire2,2"), 0u);
     EXPECT_EQ(manager.names, (std::vector<std::string>{"a#Fire1024,1024"}));
     releaseDynamicTexture(manager, "a#Fire1024,1024");

@@ -109,7 +109,7 @@ struct ModelFixture : ::testing::Test {
             {"halfred", solidPngRgba(4, 4, 255, 0, 0, 128)},
             {"halfblue", solidPngRgba(4, 4, 0, 0, 255, 128)},
             {"#r", solidPngRgba(4, 4, 255, 0, 0)},
-            {kFire, solidPngRgba(4, 4, 1, 2, 3)},  // a picture that a dynamic name must not reach
+            {kFire, solidPngRgba(4, 4, 1, 2, 3)}, // a picture that a dynamic name must not reach
         };
         setBaseDirectory(sceneState.resourceManager, dir.path + "/");
         sceneState.currentTicks = 0;
@@ -127,13 +127,13 @@ struct ModelFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ModelFixture, PartCountFollowsEitherPrefix)
 {
     std::vector<ModelPartSource> parts = {quad("red"), quad("green")};
     std::vector<unsigned char> withLength = encodeModel(parts, true);
-    putI32(withLength, 1, static_cast<int32_t>(0xDEADBEEF));  // any four bytes are read past
+    putI32(withLength, 1, static_cast<int32_t>(0xDEADBEEF)); // any four bytes are read past
     std::vector<unsigned char> otherPrefix = encodeModel(parts, false);
     otherPrefix[0] = 0x07;
     addModel("long", withLength);
@@ -152,7 +152,7 @@ TEST_F(ModelFixture, PartCountFollowsEitherPrefix)
         EXPECT_TRUE(node->hasModel);
         EntryBytes bytes = findEntryBytes(*openPack(kPack), c.entry);
         const unsigned char* first = bytes.data + c.countOffset + 4;
-        const MeshPart& part = *node->meshParts[0];  // texture name "red": N = 4
+        const MeshPart& part = *node->meshParts[0]; // texture name "red": N = 4
         // The arrays point into the pack's own bytes.
         EXPECT_EQ(part.textureName, first + 4);
         EXPECT_EQ(part.header, first + 4 + 4);
@@ -164,7 +164,7 @@ TEST_F(ModelFixture, PartCountFollowsEitherPrefix)
         EXPECT_EQ(part.triangleCount, 2);
         EXPECT_NE(part.texture, 0u);
         EXPECT_NE(node->meshParts[1]->texture, part.texture);
-        EXPECT_EQ(packRefs(kPack), 3);  // the model and two textures
+        EXPECT_EQ(packRefs(kPack), 3); // the model and two textures
         delete node;
     }
 }
@@ -181,9 +181,9 @@ TEST_F(ModelFixture, TextureNamesChooseDynamicOrPackTextures)
     EXPECT_EQ(fire.textureSource, kFire);
     EXPECT_NE(fire.texture, 0u);
     EXPECT_EQ(dynamicRefs(kFire), 1);
-    EXPECT_EQ(pictureRefs(kPack, kFire), 0);  // the pack is never asked for a '#' name
+    EXPECT_EQ(pictureRefs(kPack, kFire), 0); // the pack is never asked for a '#' name
 
-    const MeshPart& hashFirst = *node->meshParts[1];  // '#' first, not second: a picture
+    const MeshPart& hashFirst = *node->meshParts[1]; // '#' first, not second: a picture
     EXPECT_FALSE(hashFirst.dynamicTexture);
     EXPECT_EQ(hashFirst.textureSource, kPack);
     EXPECT_NE(hashFirst.texture, 0u);
@@ -196,10 +196,10 @@ TEST_F(ModelFixture, TextureNamesChooseDynamicOrPackTextures)
     // T = 0: the part ends 149 + N bytes after it starts and draws nothing.
     const MeshPart& empty = *node->meshParts[4];
     EXPECT_EQ(empty.triangleCount, 0);
-    EXPECT_EQ(empty.texture, 0u);  // no such picture: untextured, still counted on the pack
+    EXPECT_EQ(empty.texture, 0u); // no such picture: untextured, still counted on the pack
     EXPECT_EQ(packRefs(kPack), 1 + 4);
 
-    loadModel(*node, kPack, "mixed");  // a second load accumulates parts and one more pack name
+    loadModel(*node, kPack, "mixed"); // a second load accumulates parts and one more pack name
     EXPECT_EQ(node->meshCount, 10);
     EXPECT_EQ(node->modelPacks.size(), 2u);
     EXPECT_EQ(dynamicRefs(kFire), 2);
@@ -226,9 +226,9 @@ TEST_F(ModelFixture, DamagedModelsGiveNoPartsAndHoldNothing)
     // by the second: damage in the second part must leave neither behind.
     std::vector<ModelPartSource> parts = {quad(kPlasma), quad("red")};
     const std::vector<unsigned char> good = encodeModel(parts);
-    const size_t second = 5 + partSize(parts[0]);         // start of the second part
-    const size_t secondName = second + 4;                 // its name "red\0"
-    const size_t secondCount = secondName + 4 + 80 + 60;  // its triangle count
+    const size_t second = 5 + partSize(parts[0]);        // start of the second part
+    const size_t secondName = second + 4;                // its name "red\0"
+    const size_t secondCount = secondName + 4 + 80 + 60; // its triangle count
     using Bytes = std::vector<unsigned char>;
     auto with = [&](size_t at, int32_t value) {
         Bytes b = good;
@@ -273,7 +273,7 @@ TEST_F(ModelFixture, DamagedModelsGiveNoPartsAndHoldNothing)
         EXPECT_TRUE(node->hasModel);
         EXPECT_EQ(node->meshCount, 0);
         EXPECT_TRUE(node->meshParts.empty());
-        EXPECT_EQ(packRefs(kPack), 1);  // only the model's own reference
+        EXPECT_EQ(packRefs(kPack), 1); // only the model's own reference
         EXPECT_EQ(pictureRefs(kPack, "red"), 0);
         EXPECT_EQ(dynamicRefs(kPlasma), 0);
         drawNode(*node);
@@ -336,7 +336,7 @@ void lightTwoHook(int stage, int)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline)
 {
@@ -354,10 +354,10 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     glLightfv(GL_LIGHT2, GL_SPECULAR, black);
 
     SceneNode* root = new SceneNode;
-    SceneNode* front = new SceneNode;  // opaque, nearer than the red part
+    SceneNode* front = new SceneNode; // opaque, nearer than the red part
     setPosition(*front, 0, 0, -10);
     loadModel(*front, kPack, "opaque_green");
-    SceneNode* behind = new SceneNode;  // transparent, further away, depth test off
+    SceneNode* behind = new SceneNode; // transparent, further away, depth test off
     setPosition(*behind, 0, 0, -20);
     loadModel(*behind, kPack, "clear_red");
     addHook(*behind, depthTestOffHook, 0);
@@ -379,7 +379,7 @@ TEST_F(ModelFixture, TransparentPassDrawsWithTheSavedStateAndRestoresTheBaseline
     const MeshPart& white = *lit->meshParts[0];
     EXPECT_TRUE(white.savedDepthTest);
     EXPECT_TRUE(white.savedLighting);
-    EXPECT_TRUE(white.savedLights[1]);   // GL_LIGHT1 + 1
+    EXPECT_TRUE(white.savedLights[1]); // GL_LIGHT1 + 1
     EXPECT_FALSE(white.savedLights[0]);
     drawTransparent();
 

@@ -112,7 +112,10 @@ TEST_F(PackTexture, PictureWiderThanATextureCanBeGivesZero)
     const int width = largest + 1;
     PackPtr pack = packOf({
         {"png", encodePngRgb(width, 1, Bytes(static_cast<size_t>(width) * 3, 200))},
-        {"bmp", makeBmp(1, width, 24, [](int, int) { return BmpPixel{100, 100, 100}; })},
+        {"bmp", makeBmp(1, width, 24,
+                        [](int, int) {
+                            return BmpPixel{100, 100, 100};
+                        })},
     });
     EXPECT_EQ(acquireEntryTexture(*pack, "png"), 0u);
     EXPECT_EQ(acquireEntryTexture(*pack, "bmp"), 0u);
@@ -125,14 +128,16 @@ TEST_F(PackTexture, OnlyPngAndBmpWithinThePixelBudgetAreDecoded)
     // Pictures that decode well but are refused from their first bytes: more pixels than the
     // budget (2048 x 2048), a BMP with the old 16-bit header asking for 65535 x 65535, a PNG
     // header asking for 16000 x 16000, and formats the packs do not use (GIF, PNM).
-    Bytes oldBmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0};
+    Bytes oldBmp = {'B', 'M', 0, 0, 0, 0,    0,    0,    0,    0, 26, 0,  0,
+                    0,   12,  0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0,  24, 0};
     oldBmp.resize(oldBmp.size() + 4096, 0x80);
     Bytes hugePng = encodePngRgb(1, 1, Bytes{1, 2, 3});
     const unsigned char size16000[] = {0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80};
     std::copy(size16000, size16000 + 8, hugePng.begin() + 16);
-    const Bytes gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
-                       0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C,
-                       0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const Bytes gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                       0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04,
+                       0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01,
+                       0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
     const std::string pnm = std::string("P6\n1 1\n255\n") + "\xFF\x00\x00";
     PackPtr pack = packOf({
         {"over", encodePng({2049, 2048, PngColour::Grey, Bytes(size_t(2049) * 2048, 90), {}, {}})},
@@ -195,9 +200,9 @@ TEST_F(PackTexture, BmpHeadersTheDecoderCannotHandleSoundlyGiveZero)
 
     // The layouts writers make still decode: paletted, top-down, and 8-bit run-length coding
     // (one pixel of colour 0, then the end of the picture).
-    Bytes rle = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                 1, 0, 8, 0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
-                 30, 20, 10, 0};
+    Bytes rle = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0,  0,  0, 1, 0,
+                 0,   0,   1,  0, 0, 0, 1, 0, 8, 0, 1,  0, 0, 0, 4,  0,  0,  0, 0, 0,
+                 0,   0,   0,  0, 0, 0, 1, 0, 0, 0, 0,  0, 0, 0, 30, 20, 10, 0};
     rle.insert(rle.end(), {1, 0, 0, 1});
     const Case sound[] = {
         {"8-bit paletted", paletted},
@@ -233,7 +238,7 @@ TEST_F(PackTexture, DamagedPngSaysNothingOnStandardError)
     dup2(capture, 2);
     close(capture);
     GLuint texture = acquireEntryTexture(*pack, "damaged");
-    std::fprintf(stderr, "after");  // standard error works again once the decode is over
+    std::fprintf(stderr, "after"); // standard error works again once the decode is over
     std::fflush(stderr);
     dup2(saved, 2);
     close(saved);

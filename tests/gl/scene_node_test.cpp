@@ -24,7 +24,7 @@ void logHook(int stage, int value)
     hookLog += std::to_string(value) + std::to_string(stage) + " ";
 }
 
-std::vector<int> animationRuns;  // per node tag: how often its animator ran an animation
+std::vector<int> animationRuns; // per node tag: how often its animator ran an animation
 
 void countRun(int value)
 {
@@ -34,7 +34,7 @@ void countRun(int value)
 SceneNode* makeNode(int tag, bool withModel)
 {
     SceneNode* node = new SceneNode;
-    node->hasModel = withModel;  // a model of zero parts: hooks 1 and 2 run, nothing is drawn
+    node->hasModel = withModel; // a model of zero parts: hooks 1 and 2 run, nothing is drawn
     addHook(*node, logHook, tag);
     AnimationDesc desc;
     initDesc(desc, 1, true, 0.0);
@@ -52,7 +52,7 @@ void drawFrame(SceneNode& root, uint32_t ticks)
     drawTransparent();
 }
 
-}  // namespace
+} // namespace
 
 TEST(SceneNode, KillTakesATwoLevelSubtreeDownLeavesFirst)
 {
@@ -74,7 +74,7 @@ TEST(SceneNode, KillTakesATwoLevelSubtreeDownLeavesFirst)
     // Frame 1: nothing ticks or draws itself; the leaves of the subtree become dead.
     drawFrame(*root, 20);
     EXPECT_EQ(animationRuns, (std::vector<int>{1, 1, 1, 1}));
-    EXPECT_EQ(hookLog, "03 13 14 04 03 04 ");  // only the stages around children run
+    EXPECT_EQ(hookLog, "03 13 14 04 03 04 "); // only the stages around children run
     EXPECT_TRUE(grandchild->dead);
     EXPECT_TRUE(leafChild->dead);
     EXPECT_FALSE(child->dead);
@@ -106,7 +106,7 @@ TEST(SceneNode, DeadChildrenAreRemovedInOneCallKeepingTheOrder)
         kids.push_back(makeNode(i, false));
         addChild(*parent, kids.back());
     }
-    addChild(*parent, nullptr);  // ignored
+    addChild(*parent, nullptr); // ignored
     kids[1]->dead = true;
     kids[3]->dead = true;
     drawFrame(*parent, 10);
@@ -124,7 +124,7 @@ void appendSibling(int)
 {
     addChild(*appendTarget, makeNode(2, true));
 }
-}  // namespace
+} // namespace
 
 TEST(SceneNode, ChildAppendedDuringTheChildLoopIsDrawnInTheSameFrame)
 {
@@ -144,7 +144,7 @@ TEST(SceneNode, ChildAppendedDuringTheChildLoopIsDrawnInTheSameFrame)
     drawFrame(*parent, 10);
     ASSERT_EQ(parent->children.size(), 3u);
     EXPECT_EQ(animationRuns, (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(hookLog, "01 02 11 12 21 22 ");  // the new node's own hooks ran this frame
+    EXPECT_EQ(hookLog, "01 02 11 12 21 22 "); // the new node's own hooks ran this frame
     kill(*parent);
     for (int frame = 0; frame < 3 && !parent->dead; ++frame)
         drawFrame(*parent, 20);
@@ -181,7 +181,7 @@ TEST(SceneNode, HookStagesBracketOwnMeshesAndEachChild)
         int runsBefore = animationRuns[9];
         drawFrame(node, 10);
         EXPECT_EQ(hookLog, c.expected);
-        EXPECT_EQ(animationRuns[9], runsBefore + 1);  // the animator runs either way
+        EXPECT_EQ(animationRuns[9], runsBefore + 1); // the animator runs either way
         delete a;
         delete b;
         node.children.clear();
@@ -204,10 +204,10 @@ namespace {
 // modelview matrix and GL_NORMALIZE of the moment, which shows how the node drew its meshes.
 struct RecordingPart {
     unsigned char material[60] = {};
-    MeshPart* part = new MeshPart;  // owned by the node it is given to
+    MeshPart* part = new MeshPart; // owned by the node it is given to
     RecordingPart()
     {
-        material[1] = 1;  // transparent
+        material[1] = 1; // transparent
         part->material = material;
     }
 };
@@ -220,7 +220,7 @@ void recordChildState(int)
     glGetDoublev(GL_MODELVIEW_MATRIX, childModelview);
 }
 
-}  // namespace
+} // namespace
 
 TEST(SceneNode, ScaleReachesOnlyTheNodesOwnMeshesWithNormalize)
 {
@@ -292,9 +292,9 @@ TEST(SceneNode, ApplyTransformLeavesTheMatrixUntouchedForZeroValues)
     double m[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
     EXPECT_NEAR(m[13], 4.0, 1e-6);
-    EXPECT_NEAR(m[0], 0.0, 1e-6);   // x axis turned onto y
+    EXPECT_NEAR(m[0], 0.0, 1e-6); // x axis turned onto y
     EXPECT_NEAR(m[1], 1.0, 1e-6);
-    EXPECT_NEAR(m[10], 1.0, 1e-6);  // z untouched
+    EXPECT_NEAR(m[10], 1.0, 1e-6); // z untouched
 }
 
 TEST(SceneNode, KillAfterKillsOnceElapsedExceedsTheDelay)
@@ -312,10 +312,10 @@ TEST(SceneNode, KillAfterKillsOnceElapsedExceedsTheDelay)
     addChild(*parent, node);
 
     drawFrame(*parent, 3000);
-    EXPECT_FALSE(node->killRequested);  // exactly 3000 ms is not more than 3000
+    EXPECT_FALSE(node->killRequested); // exactly 3000 ms is not more than 3000
     drawFrame(*parent, 3001);
     EXPECT_TRUE(node->killRequested);
-    EXPECT_TRUE(node->dead);           // no children: dead in the same call
+    EXPECT_TRUE(node->dead); // no children: dead in the same call
     drawFrame(*parent, 3002);
     EXPECT_TRUE(parent->children.empty());
     delete parent;

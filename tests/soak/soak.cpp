@@ -75,7 +75,7 @@ struct Options {
     int width = 160;
     int height = 100;
     unsigned seed = 1;
-    double everyMinutes = 15.0;  // simulated minutes between progress lines
+    double everyMinutes = 15.0; // simulated minutes between progress lines
 };
 
 // build*/tests/soak/soak_scene -> build*/sylvara
@@ -158,9 +158,15 @@ long countNodes(const SceneNode* node)
     return count;
 }
 
-long liveNodes() { return countNodes(appState.sceneRoot) + countNodes(appState.overlayRoot); }
+long liveNodes()
+{
+    return countNodes(appState.sceneRoot) + countNodes(appState.overlayRoot);
+}
 
-long openPacks() { return static_cast<long>(sceneState.resourceManager.packs.size()); }
+long openPacks()
+{
+    return static_cast<long>(sceneState.resourceManager.packs.size());
+}
 
 long packTextures()
 {
@@ -172,14 +178,17 @@ long packTextures()
     return count;
 }
 
-long dynamicTextures() { return static_cast<long>(sceneState.dynamicTextures.textures.size()); }
+long dynamicTextures()
+{
+    return static_cast<long>(sceneState.dynamicTextures.textures.size());
+}
 
 // The references the live scene should hold, counted from its nodes and mesh parts.
 struct ExpectedReferences {
-    std::map<std::string, long> packs;                        // modelPacks + pack-textured parts
-    std::map<std::pair<std::string, size_t>, long> entries;   // (pack, entry index): textured parts
-    std::map<std::string, long> untexturedEntries;            // per pack: parts that got texture 0
-    std::map<std::string, long> dynamic;                      // dynamic texture name: parts
+    std::map<std::string, long> packs;                      // modelPacks + pack-textured parts
+    std::map<std::pair<std::string, size_t>, long> entries; // (pack, entry index): textured parts
+    std::map<std::string, long> untexturedEntries;          // per pack: parts that got texture 0
+    std::map<std::string, long> dynamic;                    // dynamic texture name: parts
 };
 
 int firstEntryNamed(const PackFile& pack, const char* name)
@@ -282,8 +291,7 @@ std::string auditReferences()
         auto held = expected.dynamic.find(dynamic.names[i]);
         if (held == expected.dynamic.end() || held->second != dynamic.counts[i])
             return "dynamic texture \"" + dynamic.names[i] + "\" counts " +
-                   std::to_string(dynamic.counts[i]) +
-                   " references, the scene holds " +
+                   std::to_string(dynamic.counts[i]) + " references, the scene holds " +
                    std::to_string(held == expected.dynamic.end() ? 0 : held->second);
     }
     if (!sceneState.transparentQueue.empty())
@@ -298,9 +306,9 @@ struct Sample {
     long packTextures = 0;
     long dynamicTextures = 0;
     Resident rss;
-    long heapInUseKb = 0;   // malloc's blocks in use, all arenas
-    long heapHeldKb = 0;    // what malloc holds from the system
-    std::string texturesByPack;  // "main.pak 12, clock.pak 5, ..."
+    long heapInUseKb = 0;       // malloc's blocks in use, all arenas
+    long heapHeldKb = 0;        // what malloc holds from the system
+    std::string texturesByPack; // "main.pak 12, clock.pak 5, ..."
 };
 
 Sample takeSample(long frame)
@@ -413,9 +421,8 @@ int main(int argc, char** argv)
     const long progressEvery = std::max(1L, static_cast<long>(options.everyMinutes * kFramesPerHour / 60.0));
     std::printf("soak: %ld frames of %u ms (%.2f simulated hours) from %s, %dx%d, %s clock, seed %u,"
                 " packs in %s\n",
-                frames, kFrameMs, options.hours, formatTime(startTime).c_str(), options.width,
-                options.height, options.analog ? "analog" : "digital 12-hour", options.seed,
-                options.installDir.c_str());
+                frames, kFrameMs, options.hours, formatTime(startTime).c_str(), options.width, options.height,
+                options.analog ? "analog" : "digital 12-hour", options.seed, options.installDir.c_str());
     std::fflush(stdout);
 
     auto wallStart = std::chrono::steady_clock::now();
@@ -461,8 +468,7 @@ int main(int argc, char** argv)
         std::printf("soak: interrupted after %ld of %ld frames\n", framesDrawn, frames);
     Sample atEnd = takeSample(framesDrawn);
     printSample("end", atEnd);
-    double wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
     // Quit as on Escape: the roots are killed, the frames take the trees down, then the loop's
     // own shutdown releases the roots, the settings and the display.
@@ -516,8 +522,7 @@ int main(int argc, char** argv)
         failures.push_back("interrupted before the end of the run");
     if (!imbalance.empty())
         failures.push_back("reference counts out of balance at frame " + std::to_string(imbalanceFrame) +
-                           ": " +
-                           imbalance);
+                           ": " + imbalance);
     if (!interrupted && atEnd.packs != atReference.packs)
         failures.push_back("the packs open at the end differ from those open an hour in");
     if (!down)

@@ -4,4 +4,4 @@
 #pragma once
 
 void startCountingAllocations();
-long stopCountingAllocations();  // allocations made since the start, 0 or more
+long stopCountingAllocations(); // allocations made since the start, 0 or more

@@ -31,8 +31,7 @@ inline std::vector<std::string> numberedNames(int first, int last)
 inline std::vector<std::pair<std::string, std::vector<std::string>>> sceneEntries()
 {
     std::vector<std::string> clock = numberedNames(0, 9);
-    for (const char* name :
-         {"ciferblat", "sec", "min", "chas", "podlozka", "podlozka_am", "dot", "am", "pm"})
+    for (const char* name : {"ciferblat", "sec", "min", "chas", "podlozka", "podlozka_am", "dot", "am", "pm"})
         clock.push_back(name);
     std::vector<std::string> calendar = numberedNames(1, 31);
     for (int month = 1; month <= 12; ++month)

@@ -43,7 +43,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
     return pointers;
 }
 
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 // Opens the screen's server for one job; the caller closes it. The program under test makes
 // and drops windows while the test looks at them: a window gone between two requests is not an
@@ -132,7 +135,7 @@ bool startChild(ChildProcess& child, const std::string& program, const std::vect
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    setpgid(pid, pid);  // also here, so that the group exists before either side goes on
+    setpgid(pid, pid); // also here, so that the group exists before either side goes on
     child.pid = pid;
     child.exited = false;
     child.waitStatus = 0;
@@ -167,12 +170,17 @@ int exitCode(const ChildProcess& child)
     return WEXITSTATUS(child.waitStatus);
 }
 
-std::string standardOutput(const ChildProcess& child) { return readFileText(child.outputs.file("stdout")); }
-std::string standardError(const ChildProcess& child) { return readFileText(child.outputs.file("stderr")); }
+std::string standardOutput(const ChildProcess& child)
+{
+    return readFileText(child.outputs.file("stdout"));
+}
+std::string standardError(const ChildProcess& child)
+{
+    return readFileText(child.outputs.file("stderr"));
+}
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment, const std::string& input,
-                         int timeoutMs)
+                         const std::vector<std::string>& environment, const std::string& input, int timeoutMs)
 {
     ProgramResult result;
     ChildProcess child;
@@ -184,7 +192,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         result.status = exitCode(child);
     result.out = standardOutput(child);
     result.err = standardError(child);
-    return result;  // a child still running is killed with its group here
+    return result; // a child still running is killed with its group here
 }
 
 void sleepMs(int milliseconds)
@@ -220,8 +228,8 @@ VirtualScreen::VirtualScreen(int w, int h, int depth) : width(w), height(h)
     std::string xvfb = findInPath("Xvfb");
     std::string fd = std::to_string(ready[1]);
     std::string size = std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth);
-    std::vector<std::string> argStrings = {xvfb, "-displayfd", fd, "-screen", "0", size, "-nolisten", "tcp",
-                                           "-noreset"};
+    std::vector<std::string> argStrings = {xvfb, "-displayfd", fd,    "-screen", "0",
+                                           size, "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv = pointersTo(argStrings);
     pid_t parent = getpid();
     pid_t child = fork();
@@ -232,7 +240,7 @@ VirtualScreen::VirtualScreen(int w, int h, int depth) : width(w), height(h)
         dup2(quiet, 1);
         dup2(quiet, 2);
         setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // no server outlives its test
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // no server outlives its test
         if (getppid() != parent)
             _exit(127);
         execv(xvfb.c_str(), argv.data());

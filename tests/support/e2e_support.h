@@ -21,7 +21,7 @@
 
 // Changes to the test's own environment: NAME -> value, or NAME -> nullopt to remove it.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
-std::vector<std::string> environmentWith(const EnvChanges& changes);  // "NAME=VALUE" entries
+std::vector<std::string> environmentWith(const EnvChanges& changes); // "NAME=VALUE" entries
 
 // A started program, leading a process group of its own. Standard output and error go to files
 // read after the fact. A program still running when the record goes is killed with its group
@@ -29,7 +29,7 @@ std::vector<std::string> environmentWith(const EnvChanges& changes);  // "NAME=V
 struct ChildProcess {
     pid_t pid = -1;
     bool exited = false;
-    int waitStatus = 0;  // as waitpid reports it, once exited
+    int waitStatus = 0; // as waitpid reports it, once exited
     TempDir outputs;
 
     ChildProcess() = default;
@@ -44,12 +44,12 @@ bool startChild(ChildProcess& child, const std::string& program, const std::vect
                 const std::vector<std::string>& environment, const std::string& workDir = "",
                 const std::string& inputPath = "/dev/null");
 bool isRunning(ChildProcess& child);
-bool waitForExit(ChildProcess& child, int timeoutMs);  // true once it has ended
-int exitCode(const ChildProcess& child);               // -1 while running or after a signal
+bool waitForExit(ChildProcess& child, int timeoutMs); // true once it has ended
+int exitCode(const ChildProcess& child);              // -1 while running or after a signal
 std::string standardOutput(const ChildProcess& child);
 std::string standardError(const ChildProcess& child);
 struct ProgramResult {
-    int status = -1;  // the exit code; -1 when it did not start, ended on a signal or timed out
+    int status = -1; // the exit code; -1 when it did not start, ended on a signal or timed out
     std::string out;
     std::string err;
 };
@@ -63,16 +63,16 @@ void sleepMs(int milliseconds);
 
 // ---- virtual X server --------------------------------------------------------------------
 
-constexpr uint32_t kScreenBackground = 0xc0ffee;  // 0xRRGGBB of the bare root window
+constexpr uint32_t kScreenBackground = 0xc0ffee; // 0xRRGGBB of the bare root window
 
 struct VirtualScreen {
     int width = 0;
     int height = 0;
-    std::string display;  // ":N"; empty when the server did not start
+    std::string display; // ":N"; empty when the server did not start
     pid_t pid = -1;
 
     explicit VirtualScreen(int width = 1280, int height = 800, int depth = 24);
-    ~VirtualScreen();  // stops the server
+    ~VirtualScreen(); // stops the server
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
 };
@@ -89,7 +89,7 @@ bool windowExists(const VirtualScreen& screen, unsigned long window);
 
 // xdotool with DISPLAY set to the screen; true when it succeeded.
 bool xdotool(const VirtualScreen& screen, const std::vector<std::string>& args);
-bool pressKey(const VirtualScreen& screen, const std::string& keyName);  // "Escape", "space", ...
+bool pressKey(const VirtualScreen& screen, const std::string& keyName); // "Escape", "space", ...
 bool moveMouse(const VirtualScreen& screen, int x, int y);
 bool clickMouse(const VirtualScreen& screen, int button);
 // A window manager's close request: a WM_PROTOCOLS / WM_DELETE_WINDOW client message.
@@ -100,7 +100,7 @@ bool requestWindowClose(const VirtualScreen& screen, unsigned long window);
 struct Screenshot {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> rgb;  // rows top first, 3 bytes a pixel
+    std::vector<unsigned char> rgb; // rows top first, 3 bytes a pixel
 };
 
 struct Area {
@@ -110,13 +110,13 @@ struct Area {
     int height = 0;
 };
 
-Screenshot takeScreenshot(const VirtualScreen& screen);  // the root window as the server shows it
+Screenshot takeScreenshot(const VirtualScreen& screen); // the root window as the server shows it
 Area wholeScreen(const Screenshot& shot);
 // Mean absolute difference per channel over the area, 0-255.
 double meanDifference(const Screenshot& a, const Screenshot& b, const Area& area);
 // Share of the area's pixels within tolerance (per channel) of the 0xRRGGBB colour, 0-1.
 double colourShare(const Screenshot& shot, const Area& area, uint32_t colour, int tolerance = 0);
-void writePpm(const Screenshot& shot, const std::string& path);  // to look at after a failure
+void writePpm(const Screenshot& shot, const std::string& path); // to look at after a failure
 // Share of the screen's pixels (sampled every fourth pixel each way) that are neither black nor
 // the bare root: what a program has drawn, 0-1.
 double drawnShare(const Screenshot& shot);
@@ -126,26 +126,26 @@ bool waitForDrawnScreen(const VirtualScreen& screen, ChildProcess& owner, double
 
 // ---- the saver's sandbox -----------------------------------------------------------------
 
-std::string sylvaraExecutable();  // the built installation's Sylvara
+std::string sylvaraExecutable(); // the built installation's Sylvara
 
 struct SaverSandbox {
     TempDir root;
-    std::string registryRoot;  // SYLVARA_REGISTRY_ROOT
-    std::string configHome;    // XDG_CONFIG_HOME; not created: the program makes it
-    std::string installDir;    // an empty folder, ending in '/'; "Path" names it at first
+    std::string registryRoot; // SYLVARA_REGISTRY_ROOT
+    std::string configHome;   // XDG_CONFIG_HOME; not created: the program makes it
+    std::string installDir;   // an empty folder, ending in '/'; "Path" names it at first
 
     SaverSandbox();
     SaverSandbox(const SaverSandbox&) = delete;
     SaverSandbox& operator=(const SaverSandbox&) = delete;
 };
 
-void setInstallPath(SaverSandbox& sandbox, const std::string& folder);  // "Path" = folder + '/'
-void useBuiltInstallation(SaverSandbox& sandbox);  // "Path" = the build's installation tree
+void setInstallPath(SaverSandbox& sandbox, const std::string& folder); // "Path" = folder + '/'
+void useBuiltInstallation(SaverSandbox& sandbox); // "Path" = the build's installation tree
 void removeInstallPath(SaverSandbox& sandbox);
 // Copies the packs and preview.ppk of the build's installation tree into installDir.
 void copyBuiltPacks(const SaverSandbox& sandbox);
 std::string settingsPath(const SaverSandbox& sandbox);
-void writeSettings(const SaverSandbox& sandbox, const Settings& settings);  // layout 1
+void writeSettings(const SaverSandbox& sandbox, const Settings& settings); // layout 1
 void writeSettingsBytes(const SaverSandbox& sandbox, const std::vector<unsigned char>& bytes);
 // Writes an executable shell script (body after "#!/bin/sh") into installDir.
 void writeInstalledScript(const SaverSandbox& sandbox, const std::string& name, const std::string& body);

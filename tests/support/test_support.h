@@ -17,10 +17,10 @@ struct TempDir {
 void writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 void writeFileText(const std::string& path, const std::string& text);
 std::vector<unsigned char> readFileBytes(const std::string& path);
-std::string readFileText(const std::string& path);  // "" when the file cannot be read
+std::string readFileText(const std::string& path); // "" when the file cannot be read
 bool fileExists(const std::string& path);
 void makeFolders(const std::string& path);
-std::string executablePath();  // this program's own file (/proc/self/exe); "" when unreadable
+std::string executablePath(); // this program's own file (/proc/self/exe); "" when unreadable
 // The build's installation tree as seen from a program one folder below the build folder:
 // build*/bench/bench_frame -> build*/sylvara.
 std::string builtInstallTree();

@@ -22,7 +22,7 @@ std::vector<int32_t> tagsOn(const Animator& animator)
     return tags;
 }
 
-}  // namespace
+} // namespace
 
 TEST(AnimationScript, StatesAreNumberedAndCurrentStateReceivesAdditions)
 {
@@ -46,17 +46,17 @@ TEST(AnimationScript, StatesAreNumberedAndCurrentStateReceivesAdditions)
     EXPECT_EQ(script.stateActions[0].size(), 1u);
     EXPECT_TRUE(script.stateActions[1].empty());
 
-    EXPECT_FALSE(selectState(script, 2));   // no such state
+    EXPECT_FALSE(selectState(script, 2)); // no such state
     EXPECT_FALSE(selectState(script, -1));
     script.stateEnabled[1] = 0;
-    EXPECT_FALSE(selectState(script, 1));   // disabled
+    EXPECT_FALSE(selectState(script, 1)); // disabled
     EXPECT_EQ(script.currentState, 0);
 
-    enterState(script, 1);                  // disabled: nothing starts
-    enterState(script, 7);                  // no such state: nothing starts
+    enterState(script, 1); // disabled: nothing starts
+    enterState(script, 7); // no such state: nothing starts
     EXPECT_TRUE(animator.animations.empty());
     enterState(script, 0);
-    enterState(script, 0);                  // twice: two copies of each
+    enterState(script, 0); // twice: two copies of each
     EXPECT_EQ(tagsOn(animator), (std::vector<int32_t>{10, 11, 10, 11}));
     EXPECT_EQ(animator.animations[0].target, &animator.transform);
 }
@@ -67,13 +67,13 @@ TEST(AnimationScript, ActionsApplyToTheStatesOwnAnimations)
     AnimationScript script;
     script.animator = &animator;
     AnimationDesc running = descWith(3, 0);
-    startAnimation(animator, running);      // already running before the state is entered
+    startAnimation(animator, running); // already running before the state is entered
     addState(script);
     addAnimation(script, descWith(7, 1));
     addAnimation(script, descWith(7, 2));
-    addAction(script, 7, 0);                // pause
-    addAction(script, 3, 2);                // finish
-    addAction(script, 3, 9);                // unknown kind: nothing
+    addAction(script, 7, 0); // pause
+    addAction(script, 3, 2); // finish
+    addAction(script, 3, 9); // unknown kind: nothing
     enterState(script, 0);
 
     ASSERT_EQ(animator.animations.size(), 3u);
@@ -82,7 +82,7 @@ TEST(AnimationScript, ActionsApplyToTheStatesOwnAnimations)
     EXPECT_FALSE(animator.animations[2].running);
 
     addState(script);
-    addAction(script, 7, 1);                // resume
+    addAction(script, 7, 1); // resume
     enterState(script, 1);
     EXPECT_TRUE(animator.animations[1].running);
     EXPECT_TRUE(animator.animations[2].running);
@@ -100,15 +100,15 @@ TEST(AnimationScript, LinksAreEnteredDepthFirstAfterActions)
     addState(c);
     addAnimation(c, descWith(7, 3));
     addState(b);
-    addState(b);                             // b's state 1 is the linked one
+    addState(b); // b's state 1 is the linked one
     addAnimation(b, descWith(7, 2));
     addLink(b, &d, 0);
     addState(a);
     addAnimation(a, descWith(7, 1));
-    addAction(a, 7, 0);                      // pauses a's own animation only: links come after
+    addAction(a, 7, 0); // pauses a's own animation only: links come after
     addLink(a, &b, 1);
     addLink(a, &c, 0);
-    addState(a);                             // an empty state changes nothing
+    addState(a); // an empty state changes nothing
     enterState(a, 1);
     EXPECT_TRUE(shared.animations.empty());
 

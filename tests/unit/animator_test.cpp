@@ -36,7 +36,7 @@ struct AnimatorFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AnimatorFixture, LifetimesOverTicksOf400Milliseconds)
 {
@@ -44,9 +44,9 @@ TEST_F(AnimatorFixture, LifetimesOverTicksOf400Milliseconds)
         const char* what;
         bool running;
         double duration;
-        int resumeBeforeTick;    // 1-based tick before which resumeById runs; 0: never
-        const char* called;      // per tick: 'C' when the callback ran
-        const char* listSizes;   // per tick: animations left on the animator after the tick
+        int resumeBeforeTick;  // 1-based tick before which resumeById runs; 0: never
+        const char* called;    // per tick: 'C' when the callback ran
+        const char* listSizes; // per tick: animations left on the animator after the tick
         double lastElapsed;
     };
     const Case cases[] = {
@@ -90,7 +90,7 @@ TEST_F(AnimatorFixture, DescriptorFieldsAndStartCopy)
     desc.elapsed = 9.0;
     initDesc(desc, 3, true, 0.0);
     EXPECT_TRUE(desc.endless);
-    EXPECT_EQ(desc.duration, 77.0);  // an endless descriptor keeps whatever duration it had
+    EXPECT_EQ(desc.duration, 77.0); // an endless descriptor keeps whatever duration it had
     EXPECT_EQ(desc.elapsed, 0.0);
     initDesc(desc, 3, false, 250.0);
     EXPECT_FALSE(desc.endless);
@@ -105,7 +105,7 @@ TEST_F(AnimatorFixture, DescriptorFieldsAndStartCopy)
 
     Animator animator;
     startAnimation(animator, desc);
-    desc.p1 = 99.0;  // the caller may reuse its descriptor at once
+    desc.p1 = 99.0; // the caller may reuse its descriptor at once
     ASSERT_EQ(animator.animations.size(), 1u);
     EXPECT_EQ(animator.animations[0].target, &animator.transform);
     EXPECT_EQ(animator.animations[0].p1, 1.0);
@@ -120,8 +120,8 @@ TEST_F(AnimatorFixture, FirstTickMeasuresFromConstructionAndWrapsAround)
     setCallback(desc, recordCall, 0);
     startAnimation(animator, desc);
 
-    tickAt(animator, 0xFFFFFF00u);  // created and drawn in the same frame: dt 0
-    tickAt(animator, 0x100u);       // the counter wrapped: 0x200 ms went by
+    tickAt(animator, 0xFFFFFF00u); // created and drawn in the same frame: dt 0
+    tickAt(animator, 0x100u);      // the counter wrapped: 0x200 ms went by
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].elapsed, 0.0);
     EXPECT_EQ(calls[1].elapsed, 512.0);
@@ -136,7 +136,7 @@ void startRecorder(int)
     setCallback(desc, recordCall, 0);
     startAnimation(*startTarget, desc);
 }
-}  // namespace
+} // namespace
 
 TEST_F(AnimatorFixture, AnimationStartedByACallbackRunsInTheSameTick)
 {
@@ -149,9 +149,9 @@ TEST_F(AnimatorFixture, AnimationStartedByACallbackRunsInTheSameTick)
 
     tickAt(animator, 5300);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].elapsed, 300.0);  // ticked with the same dt in the loop that started it
+    EXPECT_EQ(calls[0].elapsed, 300.0); // ticked with the same dt in the loop that started it
     tickAt(animator, 5400);
-    ASSERT_EQ(animator.animations.size(), 1u);  // the run-once starter is gone
+    ASSERT_EQ(animator.animations.size(), 1u); // the run-once starter is gone
     EXPECT_EQ(animator.animations[0].id, 2);
 }
 
@@ -167,13 +167,13 @@ TEST_F(AnimatorFixture, FinishByIdRemovesWithoutAnotherCall)
     pauseById(animator, 9);
 
     tickAt(animator, 5100);
-    EXPECT_EQ(calls.size(), 1u);  // the paused one does not run
+    EXPECT_EQ(calls.size(), 1u); // the paused one does not run
     finishById(animator, 8);
     tickAt(animator, 5200);
     EXPECT_EQ(calls.size(), 1u);
     ASSERT_EQ(animator.animations.size(), 1u);
     EXPECT_EQ(animator.animations[0].id, 9);
-    EXPECT_EQ(animator.animations[0].elapsed, 0.0);  // paused: kept still
+    EXPECT_EQ(animator.animations[0].elapsed, 0.0); // paused: kept still
 }
 
 TEST_F(AnimatorFixture, GenericMotionCallbacks)
@@ -230,7 +230,7 @@ TEST_F(AnimatorFixture, MotionsAddUpAndAreRecomputedEachTick)
     tickAt(animator, 1000);
     EXPECT_DOUBLE_EQ(animator.transform.translation[0], 3.0);
     tickAt(animator, 2000);
-    EXPECT_DOUBLE_EQ(animator.transform.translation[0], 6.0);  // not 9: reset before every tick
+    EXPECT_DOUBLE_EQ(animator.transform.translation[0], 6.0); // not 9: reset before every tick
 }
 
 TEST(Transform, ResetKeepsScaled)

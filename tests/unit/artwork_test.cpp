@@ -30,7 +30,10 @@ const char* const kPackNames[] = {"main.pak", "clock.pak", "calendar.pak", "util
 const char* const kAllFiles[] = {"main.pak",  "clock.pak", "calendar.pak",
                                  "utils.pak", "debug.pak", "preview.ppk"};
 
-std::string installed(const std::string& file) { return std::string(SYLVARA_INSTALL_TREE) + "/" + file; }
+std::string installed(const std::string& file)
+{
+    return std::string(SYLVARA_INSTALL_TREE) + "/" + file;
+}
 
 PackPtr openPack(const std::string& path)
 {
@@ -136,7 +139,10 @@ bool readModelParts(EntryBytes entry, std::vector<Part>& parts, std::string& pro
     return true;
 }
 
-bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool isPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 // The picture decodes (as the saver decodes it) to 32-bit pixels in red, green, blue, alpha
 // byte order with power-of-two sides; the PNG itself carries 8-bit RGBA.
@@ -154,8 +160,8 @@ void expectRgbaPicture(EntryBytes entry, const std::string& what)
     const unsigned char* first = reinterpret_cast<const unsigned char*>(&surface->format->Rmask);
     EXPECT_EQ(first[0], 0xFF) << what << ": red is not the first byte";
     EXPECT_EQ(surface->format->Amask != 0, true) << what;
-    EXPECT_TRUE(isPowerOfTwo(surface->w) && isPowerOfTwo(surface->h)) << what << ": " << surface->w << "x"
-                                                                       << surface->h;
+    EXPECT_TRUE(isPowerOfTwo(surface->w) && isPowerOfTwo(surface->h))
+        << what << ": " << surface->w << "x" << surface->h;
     SDL_FreeSurface(surface);
 }
 
@@ -181,7 +187,7 @@ int runGenerator(const std::string& outputDir)
         .status;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Artwork, EveryLoadedModelReadsWholeWithItsPicturesAndMaterial)
 {
@@ -256,7 +262,7 @@ TEST(Artwork, ModelsKeepTheirPlaceInTheView)
     };
     for (Face face : {Face{"podlozka", 10.0}, Face{"podlozka_am", 15.186}}) {
         Box box = modelBox(*clock, face.backing);
-        EXPECT_GE(box.min[1], -1.5) << face.backing;  // the picture's clear margin may pass the edge
+        EXPECT_GE(box.min[1], -1.5) << face.backing; // the picture's clear margin may pass the edge
         EXPECT_LT(box.max[0], face.rightEdge) << face.backing;
         EXPECT_LT(box.min[0], -6.483 - 1.5) << face.backing;
     }

@@ -19,7 +19,7 @@ namespace {
 struct Hostile {
     TempDir dir;
     std::string fifo = dir.file("fifo");
-    std::string device = dir.file("zero");  // a link to /dev/zero
+    std::string device = dir.file("zero"); // a link to /dev/zero
     std::string folder = dir.file("folder");
     Hostile()
     {

@@ -14,7 +14,7 @@ struct NameCase {
 constexpr bool kFire = false;
 constexpr bool kPlasma = true;
 
-}  // namespace
+} // namespace
 
 TEST(DynamicTextureName, ReadsWellFormedNames)
 {
@@ -59,18 +59,45 @@ TEST(DynamicTextureName, ReadsWellFormedNames)
 TEST(DynamicTextureName, MalformedNamesAreRejected)
 {
     const char* const names[] = {
-        "", "x", "x#", "x#Fire", "x#Plasma",
+        "",
+        "x",
+        "x#",
+        "x#Fire",
+        "x#Plasma",
         // The word runs to the first digit, so anything before the width joins it.
-        "x#Smoke64,64", "x#fire64,64", "x#FIRE64,64", "x# Fire64,64", "x#Fire 64,64", "x#Fire+64,64",
-        "x#Fire-64,64", "x#Plasma 8,8,1,2,3", "x#Fire,64,64",
+        "x#Smoke64,64",
+        "x#fire64,64",
+        "x#FIRE64,64",
+        "x# Fire64,64",
+        "x#Fire 64,64",
+        "x#Fire+64,64",
+        "x#Fire-64,64",
+        "x#Plasma 8,8,1,2,3",
+        "x#Fire,64,64",
         // Missing numbers.
-        "x#Fire64", "x#Fire64,", "x#Fire64,,64", "x#Fire64, ", "x#Fire64,+", "x#Fire64,- 8",
-        "x#Plasma8,8", "x#Plasma8,8,1,2", "x#Plasma8,8,1,2,", "x#Plasma8,8,1,,3",
+        "x#Fire64",
+        "x#Fire64,",
+        "x#Fire64,,64",
+        "x#Fire64, ",
+        "x#Fire64,+",
+        "x#Fire64,- 8",
+        "x#Plasma8,8",
+        "x#Plasma8,8,1,2",
+        "x#Plasma8,8,1,2,",
+        "x#Plasma8,8,1,,3",
         // Sizes that cannot be served.
-        "x#Fire0,64", "x#Fire64,1", "x#Fire64,0", "x#Fire64,-64", "x#Plasma0,0,1,2,3",
-        "x#Fire4097,4096", "x#Fire1,16777217", "x#Plasma65536,65536,0,0,0",
+        "x#Fire0,64",
+        "x#Fire64,1",
+        "x#Fire64,0",
+        "x#Fire64,-64",
+        "x#Plasma0,0,1,2,3",
+        "x#Fire4097,4096",
+        "x#Fire1,16777217",
+        "x#Plasma65536,65536,0,0,0",
         // Numbers beyond 32 bits.
-        "x#Fire99999999999,2", "x#Fire2,4294967298", "x#Plasma8,8,99999999999,0,0",
+        "x#Fire99999999999,2",
+        "x#Fire2,4294967298",
+        "x#Plasma8,8,99999999999,0,0",
         "x#Plasma8,8,0,0,-99999999999",
     };
     for (const char* name : names)

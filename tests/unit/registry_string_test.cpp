@@ -32,7 +32,7 @@ TEST(RegistryString, TextEndsAtTheFirstZero)
 {
     EXPECT_EQ(asString(registryValue(bytesOf("C:\\Saver\\"))), "C:\\Saver\\");
     EXPECT_EQ(asString(registryValue({'a', 'b', 0, 'c', 0})), "ab");
-    EXPECT_EQ(asString(registryValue(bytesOf("/opt/x/", false))), "/opt/x/");  // no terminator stored
+    EXPECT_EQ(asString(registryValue(bytesOf("/opt/x/", false))), "/opt/x/"); // no terminator stored
     EXPECT_EQ(asString(RegistryString()), "");
 }
 
@@ -57,7 +57,7 @@ TEST(RegistryString, WorkingDirectoryIsThePathCutAtItsLastSeparator)
         {"/opt/sylvara/Sylvara", '/', "/opt/sylvara"},
         {"/opt/sylvara/", '/', "/opt/sylvara"},
         {"/Sylvara", '/', "/"},
-        {"Sylvara", '/', ""},            // no installation directory: the caller's folder
+        {"Sylvara", '/', ""}, // no installation directory: the caller's folder
         {"C:/Saver/Sylvara.exe", '\\', ""},
     };
     for (const Case& c : cases)
@@ -97,7 +97,7 @@ TEST(RegistryString, MissingKeyOrValueLeavesNoData)
     EXPECT_FALSE(noValue.present);
     EXPECT_TRUE(noValue.data.empty());
 
-    makeFolders(registry.key() + "/Path");  // a sub-key of that name is not a value
+    makeFolders(registry.key() + "/Path"); // a sub-key of that name is not a value
     EXPECT_FALSE(readRegistryString("Software\\Tavrix\\Sylvara\\Settings", "Path").present);
 }
 

@@ -68,7 +68,7 @@ using FlagField = bool Settings::*;
 
 // The display flags in the order the file holds them, from offset 21 + L1 + L2.
 const FlagField kFileFlagOrder[7] = {
-    &Settings::showFrameRate, &Settings::showClock,    &Settings::analogClock,    &Settings::clock24h,
+    &Settings::showFrameRate, &Settings::showClock,    &Settings::analogClock,     &Settings::clock24h,
     &Settings::nearClock,     &Settings::showCalendar, &Settings::russianCalendar,
 };
 
@@ -131,9 +131,9 @@ TEST(Settings, StringLengthsFiveAndThreeMoveTheOptions)
 {
     Bytes bytes = layoutOneFile("abcde", "xyz");
     ASSERT_EQ(bytes.size(), 36u);
-    bytes[20] = 1;           // mouse flag
-    putI32(bytes, 25, 3);    // resolution index
-    bytes[35] = 1;           // russianCalendar
+    bytes[20] = 1;        // mouse flag
+    putI32(bytes, 25, 3); // resolution index
+    bytes[35] = 1;        // russianCalendar
     SettingsFile file = decodeSettingsFile(bytes.data(), bytes.size());
     EXPECT_EQ(file.firstString, "abcde");
     EXPECT_EQ(file.secondString, "xyz");
@@ -177,7 +177,7 @@ TEST(Settings, ShortFileTakesEveryOptionItHoldsWhole)
     const Settings changed = decode(full);
     struct Cut {
         size_t size;
-        int optionsHeld;  // in file order, the ignored integer counted
+        int optionsHeld; // in file order, the ignored integer counted
     };
     const Cut cuts[] = {{0, 0},  {3, 0},  {4, 0},  {6, 0},  {8, 0},  {11, 0}, {12, 0}, {13, 1},
                         {16, 1}, {17, 2}, {20, 2}, {21, 3}, {22, 4}, {25, 7}, {27, 9}, {28, 10}};
@@ -205,9 +205,8 @@ TEST(Settings, BadStringLengthsGiveTheDefaults)
         int32_t length;
     };
     const BadLength cases[] = {
-        {"first negative", 4, -1},           {"first most negative", 4, INT32_MIN},
-        {"second negative", 8, -5},          {"first past the end", 4, 21},
-        {"first far past the end", 4, 1000}, {"second past the end", 8, 17},
+        {"first negative", 4, -1},     {"first most negative", 4, INT32_MIN}, {"second negative", 8, -5},
+        {"first past the end", 4, 21}, {"first far past the end", 4, 1000},   {"second past the end", 8, 17},
         {"second huge", 8, INT32_MAX},
     };
     for (const BadLength& c : cases) {
@@ -234,9 +233,8 @@ TEST(Settings, ResolutionIndexSelectsATableRowAndOutsideRowsMeanTheDesktop)
         int width, height, bits;
     };
     const Row rows[] = {
-        {0, 0, 0, 0},          {1, 640, 480, 32},    {3, 1024, 768, 32},    {5, 1280, 800, 32},
-        {9, 1600, 1200, 32},   {10, 0, 0, 0},        {-1, 0, 0, 0},         {INT32_MAX, 0, 0, 0},
-        {INT32_MIN, 0, 0, 0},
+        {0, 0, 0, 0},  {1, 640, 480, 32}, {3, 1024, 768, 32},   {5, 1280, 800, 32},   {9, 1600, 1200, 32},
+        {10, 0, 0, 0}, {-1, 0, 0, 0},     {INT32_MAX, 0, 0, 0}, {INT32_MIN, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("index " + std::to_string(row.index));

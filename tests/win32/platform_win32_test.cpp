@@ -13,14 +13,14 @@
 static int passed = 0;
 static int failed = 0;
 
-#define CHECK(condition)                                                                                   \
-    do {                                                                                                   \
-        if (condition) {                                                                                   \
-            ++passed;                                                                                      \
-        } else {                                                                                           \
-            ++failed;                                                                                      \
-            std::printf("FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);                             \
-        }                                                                                                  \
+#define CHECK(condition)                                                                                     \
+    do {                                                                                                     \
+        if (condition) {                                                                                     \
+            ++passed;                                                                                        \
+        } else {                                                                                             \
+            ++failed;                                                                                        \
+            std::printf("FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);                               \
+        }                                                                                                    \
     } while (0)
 
 static std::string ownFolder()
@@ -51,7 +51,7 @@ static void testRegistry()
     std::vector<unsigned char> data;
     uint32_t type = 0;
     CHECK(readMachineRegistryValue("Software\\Tavrix\\Sylvara\\Settings", "Path", data, type));
-    const char expected[] = "C:\\Saver\\";  // with its terminating zero
+    const char expected[] = "C:\\Saver\\"; // with its terminating zero
     CHECK(type == REG_SZ);
     CHECK(data.size() == sizeof expected);
     CHECK(data.size() == sizeof expected && std::memcmp(data.data(), expected, sizeof expected) == 0);

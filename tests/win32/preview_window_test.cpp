@@ -15,7 +15,10 @@ int paints = 0;
 int wrongPixels = -1;
 bool childCovers = false;
 
-COLORREF expectedColour(int x, int y) { return RGB(x & 0xFF, y & 0xFF, 77); }
+COLORREF expectedColour(int x, int y)
+{
+    return RGB(x & 0xFF, y & 0xFF, 77);
+}
 
 void paintEveryPixel(void* surface)
 {

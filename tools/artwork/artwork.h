@@ -22,7 +22,7 @@ std::vector<PackEntrySource> buildDebugPack();
 std::vector<unsigned char> buildPreviewBmp(const std::vector<PackEntrySource>& mainPack);
 
 // Model helpers shared by the packs.
-ModelMaterial overlayMaterial();   // blended at the end of the frame, unlit
+ModelMaterial overlayMaterial(); // blended at the end of the frame, unlit
 ModelMaterial opaqueMaterial();
 void addEntry(std::vector<PackEntrySource>& pack, const std::string& name, std::vector<unsigned char> bytes);
 // Adds the picture as "<name>.png" and a one-quad model "<name>" over (x0, y0)-(x1, y1).
@@ -35,7 +35,7 @@ struct Sheet {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-    double pixelsPerUnit = 1.0;  // vertical texels per unit (for blur radii)
+    double pixelsPerUnit = 1.0; // vertical texels per unit (for blur radii)
 };
 Sheet beginSheet(int width, int height, double x0, double y0, double x1, double y1);
 // Ends drawing; adds the picture and a one-quad model to the pack; frees the sheet.

@@ -14,7 +14,10 @@ ModelMaterial overlayMaterial()
     return material;
 }
 
-ModelMaterial opaqueMaterial() { return ModelMaterial(); }
+ModelMaterial opaqueMaterial()
+{
+    return ModelMaterial();
+}
 
 void addEntry(std::vector<PackEntrySource>& pack, const std::string& name, std::vector<unsigned char> bytes)
 {
@@ -58,8 +61,10 @@ int main(int argc, char** argv)
         const char* fileName;
         std::vector<PackEntrySource> (*build)();
     };
-    const Pack packs[] = {{"main.pak", buildMainPack},   {"clock.pak", buildClockPack},
-                          {"calendar.pak", buildCalendarPack}, {"utils.pak", buildUtilsPack},
+    const Pack packs[] = {{"main.pak", buildMainPack},
+                          {"clock.pak", buildClockPack},
+                          {"calendar.pak", buildCalendarPack},
+                          {"utils.pak", buildUtilsPack},
                           {"debug.pak", buildDebugPack}};
     std::vector<PackEntrySource> mainPack;
     for (const Pack& pack : packs) {

@@ -340,7 +340,7 @@ void paintCanopy(Scene& s, const Ridge& r, double u0, double u1, double height, 
         double base = r.at(u) + height * 0.35;
         int dabs = int((crown + height * 0.35) * 2.4) + 2;
         for (int i = 0; i < dabs; ++i) {
-            double t = uniform(s.rng);  // 0 at the foot of the wood, 1 at its top
+            double t = uniform(s.rng); // 0 at the foot of the wood, 1 at its top
             double v = base - (crown + height * 0.35) * t;
             double light = 0.55 + 0.6 * t + uniform(s.rng, -0.12, 0.12);
             Colour c = mix(shade(pickColour(s, f), light), s.haze, haze * (1.0 - 0.3 * t));
@@ -360,7 +360,7 @@ void paintWoodedSlope(Scene& s, const Ridge& r, double depth, const Foliage& f, 
     int dabs = int(kUnitsW * depth / (dab * dab) * 0.9);
     for (int i = 0; i < dabs; ++i) {
         double u = uniform(s.rng, -1, kUnitsW + 1);
-        double t = std::pow(uniform(s.rng), 1.4);  // more dabs near the crest
+        double t = std::pow(uniform(s.rng), 1.4); // more dabs near the crest
         double v = r.at(u) + t * depth - dab * 0.3;
         double light = 1.05 - 0.55 * t + uniform(s.rng, -0.12, 0.12);
         Colour c = mix(shade(pickColour(s, f), light), s.haze, std::min(1.0, haze + mistToFoot * t));
@@ -709,13 +709,16 @@ cairo_surface_t* paintCrimsonDusk()
     return finishScene(s, 203);
 }
 
-}  // namespace
+} // namespace
 
 cairo_surface_t* paintBackground(int index)
 {
     switch (index) {
-    case 1: return paintGoldenEvening();
-    case 2: return paintMistyLake();
-    default: return paintCrimsonDusk();
+    case 1:
+        return paintGoldenEvening();
+    case 2:
+        return paintMistyLake();
+    default:
+        return paintCrimsonDusk();
     }
 }

@@ -51,17 +51,17 @@ void addPage(std::vector<PackEntrySource>& pack, const std::string& name, std::i
         cairo_move_to(cr, -kPageHalfW + 3.0, -y);
         cairo_line_to(cr, kPageHalfW - 3.0, -y);
         cairo_set_line_width(cr, 0.3);
-        strokeWith(cr, linearGradient(-kPageHalfW, 0, kPageHalfW, 0,
-                                      {{0.0, 1.0, 0.8, 0.5, 0.0},
-                                       {0.5, 1.0, 0.8, 0.5, 0.6},
-                                       {1.0, 1.0, 0.8, 0.5, 0.0}}));
+        strokeWith(cr,
+                   linearGradient(
+                       -kPageHalfW, 0, kPageHalfW, 0,
+                       {{0.0, 1.0, 0.8, 0.5, 0.0}, {0.5, 1.0, 0.8, 0.5, 0.6}, {1.0, 1.0, 0.8, 0.5, 0.0}}));
     }
     roundedRect(cr, left, top, w, h, 3.0);
     cairo_set_line_width(cr, 0.45);
-    strokeWith(cr, linearGradient(left, top, left + w, top + h,
-                                  {{0.0, 1.0, 0.86, 0.58, 0.9},
-                                   {0.5, 0.7, 0.45, 0.22, 0.6},
-                                   {1.0, 1.0, 0.8, 0.48, 0.85}}));
+    strokeWith(cr,
+               linearGradient(
+                   left, top, left + w, top + h,
+                   {{0.0, 1.0, 0.86, 0.58, 0.9}, {0.5, 0.7, 0.45, 0.22, 0.6}, {1.0, 1.0, 0.8, 0.48, 0.85}}));
     addSheetShadow(sheet, 1.0, 0.3, 0.5, 0.55);
     finishSheet(pack, name, sheet, overlayMaterial());
 }
@@ -107,7 +107,7 @@ void addMonths(std::vector<PackEntrySource>& pack)
 {
     const char* english[12] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
-    const char* russian[12] = {"Январь", "Февраль", "Март",     "Апрель", "Май",    "Июнь",
+    const char* russian[12] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
                                "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     for (int m = 0; m < 12; ++m) {
         Sheet sheet = beginSheet(256, 32, -28.0, -3.8, 28.0, 4.2);
@@ -171,7 +171,7 @@ void addSelection(std::vector<PackEntrySource>& pack)
     addEntry(pack, "sel", encodeModel({ring, fire}));
 }
 
-}  // namespace
+} // namespace
 
 std::vector<PackEntrySource> buildCalendarPack()
 {

@@ -23,9 +23,15 @@ uint64_t nextU64(Rng& rng)
     return z ^ (z >> 31);
 }
 
-double uniform(Rng& rng) { return double(nextU64(rng) >> 11) * (1.0 / 9007199254740992.0); }
+double uniform(Rng& rng)
+{
+    return double(nextU64(rng) >> 11) * (1.0 / 9007199254740992.0);
+}
 
-double uniform(Rng& rng, double low, double high) { return low + (high - low) * uniform(rng); }
+double uniform(Rng& rng, double low, double high)
+{
+    return low + (high - low) * uniform(rng);
+}
 
 double gaussian(Rng& rng)
 {
@@ -98,7 +104,10 @@ Colour shade(const Colour& c, double factor)
     return out;
 }
 
-void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void setColour(cairo_t* cr, const Colour& c)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
 void setColour(cairo_t* cr, const Colour& c, double alpha)
 {
@@ -196,8 +205,7 @@ static void bleedIntoTransparent(std::vector<unsigned char>& rgba, int width, in
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 unsigned char* p = &next[size_t(y) * rowBytes + size_t(x) * 4];
-                if (rgba[size_t(y) * rowBytes + size_t(x) * 4 + 3] != 0 ||
-                    (p[0] | p[1] | p[2]) != 0)
+                if (rgba[size_t(y) * rowBytes + size_t(x) * 4 + 3] != 0 || (p[0] | p[1] | p[2]) != 0)
                     continue;
                 int sum[3] = {0, 0, 0}, weight = 0;
                 for (int dy = -1; dy <= 1; ++dy) {
@@ -240,8 +248,11 @@ static std::vector<unsigned char> filterRows(const std::vector<unsigned char>& r
             long score = 0;
             for (size_t i = 0; i < rowBytes; ++i) {
                 int a = i >= 4 ? cur[i - 4] : 0, b = up[i], c = i >= 4 ? up[i - 4] : 0;
-                int predicted = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b
-                                : filter == 3 ? (a + b) / 2 : paeth(a, b, c);
+                int predicted = filter == 0   ? 0
+                                : filter == 1 ? a
+                                : filter == 2 ? b
+                                : filter == 3 ? (a + b) / 2
+                                              : paeth(a, b, c);
                 unsigned char v = static_cast<unsigned char>(cur[i] - predicted);
                 candidate[i] = v;
                 score += v < 128 ? v : 256 - v;
@@ -286,7 +297,7 @@ std::vector<unsigned char> encodePng(cairo_surface_t* surface)
     std::vector<unsigned char> header;
     putBigU32(header, uint32_t(pixels.width));
     putBigU32(header, uint32_t(pixels.height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, no interlace
     putChunk(png, "IHDR", header);
     putChunk(png, "IDAT", packed);
     putChunk(png, "IEND", {});
@@ -343,14 +354,21 @@ void selectFace(cairo_t* cr, Face face, double size)
     cairo_font_slant_t slant = CAIRO_FONT_SLANT_NORMAL;
     cairo_font_weight_t weight = CAIRO_FONT_WEIGHT_NORMAL;
     switch (face) {
-    case Face::Sans: break;
-    case Face::SansBold: weight = CAIRO_FONT_WEIGHT_BOLD; break;
+    case Face::Sans:
+        break;
+    case Face::SansBold:
+        weight = CAIRO_FONT_WEIGHT_BOLD;
+        break;
     case Face::SansCondensedBold:
         family = "DejaVu Sans Condensed";
         weight = CAIRO_FONT_WEIGHT_BOLD;
         break;
-    case Face::SansLight: family = "DejaVu Sans Light"; break;
-    case Face::Serif: family = "DejaVu Serif"; break;
+    case Face::SansLight:
+        family = "DejaVu Sans Light";
+        break;
+    case Face::Serif:
+        family = "DejaVu Serif";
+        break;
     case Face::SerifBold:
         family = "DejaVu Serif";
         weight = CAIRO_FONT_WEIGHT_BOLD;

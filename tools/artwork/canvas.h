@@ -16,9 +16,9 @@ struct Rng {
 };
 Rng makeRng(uint64_t seed);
 uint64_t nextU64(Rng& rng);
-double uniform(Rng& rng);                              // [0, 1)
-double uniform(Rng& rng, double low, double high);     // [low, high)
-double gaussian(Rng& rng);                             // mean 0, deviation 1 (sum of uniforms)
+double uniform(Rng& rng);                          // [0, 1)
+double uniform(Rng& rng, double low, double high); // [low, high)
+double gaussian(Rng& rng);                         // mean 0, deviation 1 (sum of uniforms)
 
 // Smooth noise in about [-1, 1], lattice spacing 1, chosen by seed.
 double valueNoise(double x, double y, uint32_t seed);
@@ -27,9 +27,9 @@ double fractalNoise(double x, double y, int octaves, uint32_t seed);
 struct Colour {
     double r = 0.0, g = 0.0, b = 0.0, a = 1.0;
 };
-Colour rgb(int hex, double alpha = 1.0);             // 0xRRGGBB
+Colour rgb(int hex, double alpha = 1.0); // 0xRRGGBB
 Colour mix(const Colour& a, const Colour& b, double t);
-Colour shade(const Colour& c, double factor);        // multiplies r, g, b
+Colour shade(const Colour& c, double factor); // multiplies r, g, b
 void setColour(cairo_t* cr, const Colour& c);
 void setColour(cairo_t* cr, const Colour& c, double alpha);
 
@@ -43,7 +43,7 @@ cairo_surface_t* newMask(int width, int height);
 struct Pixels {
     unsigned char* data = nullptr;
     int width = 0, height = 0;
-    int stride = 0;  // bytes from one row to the next
+    int stride = 0; // bytes from one row to the next
 };
 Pixels pixelsOf(cairo_surface_t* surface);
 
@@ -73,10 +73,10 @@ struct TextStyle {
     Colour top = rgb(0xFFFFFF);
     Colour bottom = rgb(0xFFFFFF);
     Colour outline = rgb(0x1A0E06, 0.85);
-    double outlineWidth = 0.0;          // user units; 0: none
+    double outlineWidth = 0.0; // user units; 0: none
     Colour shadow = rgb(0x000000, 0.75);
-    double shadowBlur = 0.0;            // device pixels; 0: no shadow
-    double shadowDx = 0.0, shadowDy = 0.0;  // device pixels
+    double shadowBlur = 0.0;               // device pixels; 0: no shadow
+    double shadowDx = 0.0, shadowDy = 0.0; // device pixels
 };
 void drawStyledText(cairo_t* cr, cairo_surface_t* target, const std::string& text, double x, double y,
                     const TextStyle& style);

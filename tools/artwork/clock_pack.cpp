@@ -13,7 +13,7 @@ const double kPi = 3.14159265358979323846;
 const double kDigitHeight = 5.6;
 const Colour kCream = rgb(0xFFF4DC);
 const Colour kAmber = rgb(0xFFC677);
-const Colour kInk = rgb(0x2A1606, 0.9);  // the dark edge of digits, dots and hands
+const Colour kInk = rgb(0x2A1606, 0.9); // the dark edge of digits, dots and hands
 const LabelLook kDigitLook = {kCream, kAmber, kInk, 0.12, rgb(0x000000, 0.8), 0.25, 0.1, 0.15};
 
 // Fills the current path with the pattern (and releases it), then edges the path with a dark
@@ -30,7 +30,7 @@ void fillAndInk(cairo_t* cr, cairo_pattern_t* pattern, double inkWidth)
 void paintBacking(Sheet& sheet, double left, double right)
 {
     cairo_t* cr = sheet.cr;
-    double top = -6.5, bottom = 0.7;  // v = -y
+    double top = -6.5, bottom = 0.7; // v = -y
     double radius = 1.3;
     roundedRect(cr, left, top, right - left, bottom - top, radius);
     fillWith(cr, linearGradient(0, top, 0, bottom,
@@ -43,10 +43,10 @@ void paintBacking(Sheet& sheet, double left, double right)
                                 {{0.0, 1.0, 0.92, 0.8, 0.16}, {1.0, 1.0, 0.92, 0.8, 0.0}}));
     roundedRect(cr, left, top, right - left, bottom - top, radius);
     cairo_set_line_width(cr, 0.14);
-    strokeWith(cr, linearGradient(left, top, right, bottom,
-                                  {{0.0, 1.0, 0.85, 0.55, 0.85},
-                                   {0.5, 0.75, 0.5, 0.25, 0.55},
-                                   {1.0, 1.0, 0.8, 0.45, 0.8}}));
+    strokeWith(cr,
+               linearGradient(
+                   left, top, right, bottom,
+                   {{0.0, 1.0, 0.85, 0.55, 0.85}, {0.5, 0.75, 0.5, 0.25, 0.55}, {1.0, 1.0, 0.8, 0.45, 0.8}}));
     addSheetShadow(sheet, 0.35, 0.1, 0.15, 0.55);
 }
 
@@ -212,7 +212,7 @@ void addHands(std::vector<PackEntrySource>& pack)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<PackEntrySource> buildClockPack()
 {

@@ -14,7 +14,7 @@ namespace {
 
 const int kSize = 256;
 const double kPi = 3.14159265358979323846;
-const double kSpan = 1.04;  // half the picture in leaf coordinates
+const double kSpan = 1.04; // half the picture in leaf coordinates
 
 struct Point {
     double x = 0.0, y = 0.0;
@@ -45,17 +45,19 @@ double teeth(double t, double count)
 // Maple: five pointed lobes radiating from the stalk's joint, with secondary teeth.
 std::vector<Point> mapleOutline(double variation)
 {
-    const double cy = -0.32;  // the joint
+    const double cy = -0.32; // the joint
     struct Lobe {
         double angle, length, width;
     };
-    const Lobe lobes[] = {{0.0, 1.1, 0.62},        {1.0, 1.0 + variation, 0.6},
-                          {-1.0, 1.0 - variation, 0.6}, {1.95, 0.62, 0.5},
+    const Lobe lobes[] = {{0.0, 1.1, 0.62},
+                          {1.0, 1.0 + variation, 0.6},
+                          {-1.0, 1.0 - variation, 0.6},
+                          {1.95, 0.62, 0.5},
                           {-1.95, 0.6, 0.5}};
     std::vector<Point> out;
     const int n = 900;
     for (int i = 0; i < n; ++i) {
-        double a = -kPi + 2.0 * kPi * i / n;  // 0 points up
+        double a = -kPi + 2.0 * kPi * i / n; // 0 points up
         double r = 0.3;
         for (const Lobe& lobe : lobes) {
             double d = std::fabs(a - lobe.angle) / lobe.width;
@@ -86,7 +88,7 @@ std::vector<Point> oakOutline(double variation)
     for (int i = 0; i <= n; ++i) {
         double t = double(i) / n;
         double y = tip + (base - tip) * t;
-        double u = (y - base) / (tip - base);           // 0 at the base, 1 at the tip
+        double u = (y - base) / (tip - base); // 0 at the base, 1 at the tip
         double envelope = 0.55 * std::pow(std::sin(kPi * std::pow(u, 0.8)), 0.75) * (0.75 + 0.35 * u);
         if (u > 0.9)
             envelope *= 1.0 - (u - 0.9) * 3.0;
@@ -115,7 +117,7 @@ std::vector<Point> lindenOutline(double variation)
         double a = -kPi + 2.0 * kPi * i / n;
         double r = 0.7 - 0.09 * std::cos(a) + 0.34 * std::exp(-std::pow(a / 0.28, 2.0)) -
                    0.3 * std::exp(-std::pow((std::fabs(a) - kPi) / 0.3, 2.0));
-        r *= 1.0 + (a > 0 ? variation : -variation) * std::sin(std::fabs(a));  // slight asymmetry
+        r *= 1.0 + (a > 0 ? variation : -variation) * std::sin(std::fabs(a)); // slight asymmetry
         r *= 1.0 + 0.02 * teeth(a / (2.0 * kPi) + 0.5, 64.0);
         Point p;
         p.x = std::sin(a) * r;
@@ -135,9 +137,9 @@ Palette paletteFor(int colouring, int shape)
         int base, oakBase, patch, edge, vein, spot;
     };
     const Hexes colourings[] = {
-        {0x9CAA3A, 0x8E9A32, 0xE3C23E, 0xD9A030, 0xF2E59A, 0x6A5A22},  // green turning gold
-        {0xE88A26, 0xD0802A, 0xF5C23C, 0xC8461E, 0xFBE0A0, 0x6A3414},  // amber
-        {0xC0241C, 0xA8301E, 0xE85A2C, 0x6E1220, 0xF4A078, 0x3E0E10},  // crimson (and any other)
+        {0x9CAA3A, 0x8E9A32, 0xE3C23E, 0xD9A030, 0xF2E59A, 0x6A5A22}, // green turning gold
+        {0xE88A26, 0xD0802A, 0xF5C23C, 0xC8461E, 0xFBE0A0, 0x6A3414}, // amber
+        {0xC0241C, 0xA8301E, 0xE85A2C, 0x6E1220, 0xF4A078, 0x3E0E10}, // crimson (and any other)
     };
     const Hexes& h = colourings[colouring == 1 ? 0 : colouring == 2 ? 1 : 2];
     Palette p;
@@ -279,10 +281,10 @@ void lindenVeins(cairo_t* cr, const Palette& pal, double)
 // variation each takes, and where the stalk meets the blade.
 struct LeafShape {
     std::vector<Point> (*outline)(double variation);
-    double outlineVariation;  // factor on the leaf's variation for the outline
+    double outlineVariation; // factor on the leaf's variation for the outline
     void (*veins)(cairo_t* cr, const Palette& pal, double variation);
-    double veinVariation;     // factor on the leaf's variation for the veins
-    double jointY;            // leaf coordinates of the stalk's joint
+    double veinVariation; // factor on the leaf's variation for the veins
+    double jointY;        // leaf coordinates of the stalk's joint
 };
 
 const LeafShape kLeafShapes[] = {
@@ -298,8 +300,8 @@ const LeafShape& leafShapeOf(int shape)
 }
 
 struct BladeMasks {
-    cairo_surface_t* coverage = nullptr;  // A8: the blade, anti-aliased
-    cairo_surface_t* depth = nullptr;     // A8: the blade blurred; 1 deep inside, falling to the margin
+    cairo_surface_t* coverage = nullptr; // A8: the blade, anti-aliased
+    cairo_surface_t* depth = nullptr;    // A8: the blade blurred; 1 deep inside, falling to the margin
 };
 
 // The coverage mask of the blade, and a blurred copy that says how far a pixel is from the margin.
@@ -343,7 +345,7 @@ cairo_surface_t* colourBlade(const BladeMasks& masks, const Palette& pal, uint32
             int a = m[size_t(y) * size_t(mstride) + size_t(x)];
             if (a == 0)
                 continue;
-            double depth = in[size_t(y) * size_t(mstride) + size_t(x)] / 255.0;  // 1 deep inside
+            double depth = in[size_t(y) * size_t(mstride) + size_t(x)] / 255.0; // 1 deep inside
             double n1 = fractalNoise(x * 0.028, y * 0.028, 4, seed);
             double n2 = fractalNoise(x * 0.09, y * 0.09, 3, seed + 50);
             Colour c = mix(pal.base, pal.patch, smoothstep(-0.25, 0.45, n1));
@@ -363,8 +365,8 @@ cairo_surface_t* colourBlade(const BladeMasks& masks, const Palette& pal, uint32
 }
 
 // Veins and blemishes (small dark spots with a soft halo), kept inside the blade.
-void paintMarkings(cairo_t* cr, const std::vector<Point>& outline, const LeafShape& shape,
-                   const Palette& pal, double variation, int colouring, Rng& rng)
+void paintMarkings(cairo_t* cr, const std::vector<Point>& outline, const LeafShape& shape, const Palette& pal,
+                   double variation, int colouring, Rng& rng)
 {
     cairo_save(cr);
     outlinePath(cr, outline);
@@ -398,7 +400,7 @@ void paintStalk(cairo_t* cr, double jointY, const Palette& pal, double variation
     cairo_stroke(cr);
 }
 
-}  // namespace
+} // namespace
 
 cairo_surface_t* paintLeaf(int shape, int colouring)
 {

@@ -32,8 +32,8 @@ const int kLeafGrid = 8;
 
 ModelVertex leafVertex(int i, int j, double cup, double arch, double twist)
 {
-    double x = kLeafHalf - 2.0 * kLeafHalf * j / kLeafGrid;  // row j of the picture, top first
-    double y = kLeafHalf - 2.0 * kLeafHalf * i / kLeafGrid;  // column i, left first
+    double x = kLeafHalf - 2.0 * kLeafHalf * j / kLeafGrid; // row j of the picture, top first
+    double y = kLeafHalf - 2.0 * kLeafHalf * i / kLeafGrid; // column i, left first
     double nx = x / kLeafHalf, ny = y / kLeafHalf;
     ModelVertex v;
     v.position[0] = x;
@@ -73,7 +73,7 @@ std::vector<unsigned char> leafModel(const std::string& texture, double cup, dou
     return encodeModel({part});
 }
 
-}  // namespace
+} // namespace
 
 std::vector<PackEntrySource> buildMainPack()
 {

@@ -41,9 +41,9 @@ std::vector<unsigned char> encodeBmp(cairo_surface_t* surface)
     putU32(out, uint32_t(height));
     putU16(out, 1);
     putU16(out, 24);
-    putU32(out, 0);  // no compression
+    putU32(out, 0); // no compression
     putU32(out, imageBytes);
-    putU32(out, 2835);  // 72 dots per inch
+    putU32(out, 2835); // 72 dots per inch
     putU32(out, 2835);
     putU32(out, 0);
     putU32(out, 0);
@@ -87,7 +87,7 @@ cairo_surface_t* decodePicture(const std::vector<PackEntrySource>& pack, const s
     return newSurface(1, 1);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<unsigned char> buildPreviewBmp(const std::vector<PackEntrySource>& mainPack)
 {

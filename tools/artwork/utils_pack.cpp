@@ -11,7 +11,7 @@ namespace {
 const LabelLook kReadoutLook = {
     rgb(0xFFF8E0), rgb(0xFFD070), rgb(0x140A02, 0.9), 0.08, rgb(0x000000, 0.85), 0.18, 0.06, 0.08};
 
-}  // namespace
+} // namespace
 
 std::vector<PackEntrySource> buildUtilsPack()
 {
@@ -49,9 +49,9 @@ std::vector<PackEntrySource> buildDebugPack()
     part.textureName = "ort.png";
     const double length = 4.0, half = 0.25;
     for (int axis = 0; axis < 3; ++axis) {
-        double s = (axis * 4 + 2) / 16.0;  // the middle of the arm's colour
+        double s = (axis * 4 + 2) / 16.0; // the middle of the arm's colour
         for (int strip = 0; strip < 2; ++strip) {
-            int across = (axis + 1 + strip) % 3;  // the strip's width axis
+            int across = (axis + 1 + strip) % 3; // the strip's width axis
             int normalAxis = 3 - axis - across;
             auto corner = [&](double along, double width) {
                 ModelVertex v;

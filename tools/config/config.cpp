@@ -56,8 +56,14 @@ void printUsage(FILE* out, const std::string& path)
 }
 
 // New files are "<file>.new.XXXXXX", unique per run; the lock is "<file>.lock" beside it.
-std::string newFilePrefix(const std::string& path) { return path + ".new."; }
-std::string lockPath(const std::string& path) { return path + ".lock"; }
+std::string newFilePrefix(const std::string& path)
+{
+    return path + ".new.";
+}
+std::string lockPath(const std::string& path)
+{
+    return path + ".lock";
+}
 
 // Takes the settings file's lock, waiting for any other writer to finish. Held from reading the
 // file to the rename, so that writers take turns and each one starts from the last one's file.

@@ -10,7 +10,7 @@
 #include <string>
 
 struct FlagOption {
-    const char* name;       // as listed and printed; matched without regard to case
+    const char* name; // as listed and printed; matched without regard to case
     bool Settings::*field;
 };
 
@@ -18,9 +18,9 @@ struct FlagOption {
 constexpr int kFlagCount = 8;
 extern const FlagOption kFlags[kFlagCount];
 
-bool parseFlag(const std::string& value, bool& flag);            // on/off, true/false, 1/0, yes/no
-bool parseResolution(const std::string& value, int32_t& index);  // 0-9, "desktop" or a table size
-std::string describeResolution(int32_t index);                   // "3 (1024x768, 32 bits)"
+bool parseFlag(const std::string& value, bool& flag);           // on/off, true/false, 1/0, yes/no
+bool parseResolution(const std::string& value, int32_t& index); // 0-9, "desktop" or a table size
+std::string describeResolution(int32_t index);                  // "3 (1024x768, 32 bits)"
 // Applies one NAME=VALUE to settings; on failure settings are unchanged and error holds the
 // one-line reason.
 bool applyAssignment(const std::string& assignment, Settings& settings, std::string& error);

@@ -94,7 +94,10 @@ std::string printableName(const std::string& name)
         }
         // A UTF-8 sequence: its length from the lead byte, continuation bytes 10xxxxxx, the
         // shortest form, no surrogate, and not a C1 control (U+0080 to U+009F).
-        size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                        : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4
+                                                 : 0;
         uint32_t point = length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
         bool wellFormed = length > 0 && i + length <= name.size();
         for (size_t k = 1; wellFormed && k < length; ++k) {

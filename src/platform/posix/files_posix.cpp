@@ -125,7 +125,7 @@ void unlockFile(FileLock& lock)
 {
     if (lock.handle < 0)
         return;
-    close(static_cast<int>(lock.handle));  // releases the flock
+    close(static_cast<int>(lock.handle)); // releases the flock
     lock.handle = -1;
 }
 
@@ -134,12 +134,12 @@ bool writeUniqueFile(const std::string& prefix, const std::vector<unsigned char>
 {
     std::vector<char> name(prefix.begin(), prefix.end());
     const char kEnding[] = "XXXXXX";
-    name.insert(name.end(), kEnding, kEnding + sizeof kEnding);  // with the terminator
+    name.insert(name.end(), kEnding, kEnding + sizeof kEnding); // with the terminator
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return say(problem, "cannot create " + prefix + "XXXXXX: " + std::strerror(errno));
     created = name.data();
-    fchmod(fd, 0644);  // mkstemp makes 0600; the file is meant to be read like any other settings file
+    fchmod(fd, 0644); // mkstemp makes 0600; the file is meant to be read like any other settings file
     bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     int error = errno;
     written = close(fd) == 0 && written;

@@ -1,9 +1,9 @@
 // Embedding in a host window on X11. XScreenSaver owns the window and ends a hack with SIGTERM
-// (SIGINT and SIGHUP too) or by destroying the window. Both become requests that the frame loop polls, so the scene is
-// taken down and the display closed as on Escape. A separate X connection watches the window
-// for DestroyNotify; an X error handler keeps the errors of drawing into a window that has just
-// gone from ending the process, and counts them as the window being gone. The same connection
-// hears the window's ConfigureNotify, so a host that resizes the window is followed.
+// (SIGINT and SIGHUP too) or by destroying the window. Both become requests that the frame loop polls, so the
+// scene is taken down and the display closed as on Escape. A separate X connection watches the window for
+// DestroyNotify; an X error handler keeps the errors of drawing into a window that has just gone from ending
+// the process, and counts them as the window being gone. The same connection hears the window's
+// ConfigureNotify, so a host that resizes the window is followed.
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -19,7 +19,10 @@ static int watchedHeight = 0;
 static bool sizeChanged = false;
 static XErrorHandler previousHandler = nullptr;
 
-static void onTerminationSignal(int) { terminationSeen = 1; }
+static void onTerminationSignal(int)
+{
+    terminationSeen = 1;
+}
 
 static int onXError(::Display* connection, XErrorEvent* error)
 {
@@ -45,7 +48,10 @@ static int onXError(::Display* connection, XErrorEvent* error)
     return previousHandler ? previousHandler(connection, error) : 0;
 }
 
-bool hostWindowsExist() { return true; }
+bool hostWindowsExist()
+{
+    return true;
+}
 
 bool hostWindowSize(intptr_t window, int& width, int& height)
 {
@@ -159,4 +165,7 @@ void watchTerminationRequest()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool terminationRequested() { return terminationSeen != 0; }
+bool terminationRequested()
+{
+    return terminationSeen != 0;
+}

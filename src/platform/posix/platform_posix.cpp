@@ -16,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 extern char** environ;
 
 constexpr size_t kLargestRegistryValue = 64 * 1024; // bytes; an installation path needs a few hundred
@@ -73,7 +72,7 @@ bool readMachineRegistryValue(const std::string& subKey, const std::string& valu
     // A value written with echo or a text editor ends in a line break that is no part of it.
     while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
         bytes.pop_back();
-    bytes.push_back(0);  // the registry hands strings out with their terminator
+    bytes.push_back(0); // the registry hands strings out with their terminator
     data.swap(bytes);
     type = kRegistryString;
     return true;
@@ -170,10 +169,19 @@ void putEnvironment(const std::string& nameValue)
         putenv(copy);
 }
 
-char pathSeparator() { return '/'; }
+char pathSeparator()
+{
+    return '/';
+}
 
-const char* executableSuffix() { return ""; }
+const char* executableSuffix()
+{
+    return "";
+}
 
 // Without an X server SDL would fall back to a text-terminal driver that has no OpenGL and
 // takes the terminal over before the mode fails; X11 is the only driver that carries GLX.
-const char* openGlVideoDriver() { return "x11"; }
+const char* openGlVideoDriver()
+{
+    return "x11";
+}

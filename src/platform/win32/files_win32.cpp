@@ -27,8 +27,9 @@ FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vecto
                                std::string* problem)
 {
     bytes.clear();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         say(problem, lastError("cannot open"));
@@ -111,8 +112,10 @@ bool writeUniqueFile(const std::string& prefix, const std::vector<unsigned char>
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         created = prefix + std::to_string(static_cast<unsigned long>(GetCurrentProcessId())) + "-" +
-                  std::to_string(++counter) + "-" + std::to_string(static_cast<unsigned long>(GetTickCount()));
-        file = CreateFileA(created.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                  std::to_string(++counter) + "-" +
+                  std::to_string(static_cast<unsigned long>(GetTickCount()));
+        file = CreateFileA(created.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }

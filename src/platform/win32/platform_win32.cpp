@@ -66,11 +66,20 @@ void putEnvironment(const std::string& nameValue)
     _putenv(nameValue.c_str());
 }
 
-char pathSeparator() { return '\\'; }
+char pathSeparator()
+{
+    return '\\';
+}
 
-const char* executableSuffix() { return ".exe"; }
+const char* executableSuffix()
+{
+    return ".exe";
+}
 
-const char* openGlVideoDriver() { return ""; }
+const char* openGlVideoDriver()
+{
+    return "";
+}
 
 // SDL 1.2 takes the primary monitor alone for its full-screen mode on Windows: the overlay
 // corners are the window's own.
