@@ -25,7 +25,6 @@ file(GLOB_RECURSE SYLVARA_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/shell/*.cpp
     ${SYLVARA_PLATFORM_DIR}/*.cpp)
 list(FILTER SYLVARA_SOURCES EXCLUDE REGEX ".*/src/shell/main\\.cpp$")
-list(FILTER SYLVARA_SOURCES EXCLUDE REGEX ".*/src/platform/win32/win_main\\.cpp$")
 add_library(sylvara_core STATIC ${SYLVARA_SOURCES})
 target_include_directories(sylvara_core PUBLIC
     ${CMAKE_SOURCE_DIR}/src
@@ -37,7 +36,7 @@ set_property(SOURCE ${SYLVARA_PLATFORM_DIR}/image_decoder_win32.cpp APPEND PROPE
 target_link_libraries(sylvara_core PUBLIC ${SYLVARA_SDL_PREFIX}/lib/libSDL.a
     opengl32 glu32 user32 gdi32 winmm dxguid shell32 advapi32)
 
-add_executable(Sylvara WIN32 ${SYLVARA_PLATFORM_DIR}/win_main.cpp)
+add_executable(Sylvara WIN32 ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)
 target_link_libraries(Sylvara PRIVATE sylvara_core)
 set_target_properties(Sylvara PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SYLVARA_WINDOWS_TREE})
 # Windows lists screensavers by the .scr suffix; the saver is the same executable.

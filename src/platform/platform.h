@@ -11,7 +11,7 @@
 #include <vector>
 
 // Registry value types, as the Windows registry reports them.
-constexpr uint32_t kRegistryString = 1;  // REG_SZ
+constexpr uint32_t kRegistryString = 1; // REG_SZ
 
 // A machine-wide registry value. On POSIX, HKEY_LOCAL_MACHINE\A\B\C value V is the file
 // <root>/A/B/C/V; its bytes are the string, and a terminating zero is added on read.
@@ -33,7 +33,7 @@ bool startProgram(const std::string& path, const std::string& workDir, bool wait
 // Puts "NAME=VALUE" into this process's environment, inherited by programs started later.
 void putEnvironment(const std::string& nameValue);
 
-char pathSeparator();          // '\\' on Windows, '/' on POSIX
+char pathSeparator();           // '\\' on Windows, '/' on POSIX
 const char* executableSuffix(); // ".exe" on Windows, "" on POSIX
 // The SDL video driver that carries OpenGL on this platform ("x11" on POSIX); "" lets SDL choose.
 const char* openGlVideoDriver();
@@ -46,7 +46,7 @@ struct MonitorArea {
     int y = 0;
     int width = 0;
     int height = 0;
-    bool primary = false;  // the one the user marked as primary
+    bool primary = false; // the one the user marked as primary
 };
 // The monitors that make up the screen the full-screen mode covers, and that screen's size in
 // pixels; empty (and 0 x 0) when they cannot be read or the platform does not tell.
@@ -63,26 +63,30 @@ bool previewHostClientSize(intptr_t host, int& width, int& height);
 // window is destroyed; returns the exit status (0). The child's background is the class
 // background colour (the system's scroll-bar colour). A paint request calls paint with a
 // surface valid only during that call. Returns 1 when the child window could not be made.
-int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint,
-                     intptr_t* window = nullptr);
+int runPreviewWindow(intptr_t host, int width, int height, PreviewPaintFn paint, intptr_t* window = nullptr);
 // One pixel of the child window, as SetPixelV does; colour is 0x00BBGGRR. Points outside the
 // window are clipped.
 void setPreviewPixel(void* surface, int x, int y, uint32_t colour);
 
 // Drawing into a window that another program owns (XScreenSaver hands its hacks one).
-bool hostWindowsExist();  // false where no such protocol exists (Windows): the words are then ordinary
-bool hostWindowSize(intptr_t window, int& width, int& height);  // false when there is no such window
-void watchHostWindow(intptr_t window);  // from now on, notice the window's destruction
-bool hostWindowGone();                  // the watched window was destroyed (or can no longer be drawn to)
+bool hostWindowsExist(); // false where no such protocol exists (Windows): the words are then ordinary
+bool hostWindowSize(intptr_t window, int& width, int& height); // false when there is no such window
+void watchHostWindow(intptr_t window);                         // from now on, notice the window's destruction
+bool hostWindowGone(); // the watched window was destroyed (or can no longer be drawn to)
 // While on, a crash with the watched window gone ends the process with status 0: SDL 2 (under
 // sdl12-compat) reads the attributes of a foreign window without checking that it still exists.
 void guardHostWindowStart(bool on);
 // The watched window's new size in pixels, once after each change; false while it keeps its size.
 bool hostWindowResized(int& width, int& height);
-void watchTerminationRequest();         // SIGTERM, SIGINT and SIGHUP become a request; SIGPIPE is ignored
+void watchTerminationRequest(); // SIGTERM, SIGINT and SIGHUP become a request; SIGPIPE is ignored
 bool terminationRequested();
 
+// The program's entry. Windows: readies the process for SDL (which runs without its own main)
+// and gives the command line after the program's name exactly as the system wrote it, quotes
+// and all; true. POSIX: false, and the caller joins its arguments instead.
+bool systemCommandTail(std::string& tail);
+
 // Command-line tools.
-bool standardStreamsAreTerminal();   // standard input and output are both interactive terminals
-bool standardInputIsTerminal();      // standard input is an interactive terminal
-bool flushFileToDisk(FILE* file);    // written data reached the disk; false on a write error
+bool standardStreamsAreTerminal(); // standard input and output are both interactive terminals
+bool standardInputIsTerminal();    // standard input is an interactive terminal
+bool flushFileToDisk(FILE* file);  // written data reached the disk; false on a write error

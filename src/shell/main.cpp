@@ -1,6 +1,12 @@
+#include "platform/platform.h"
 #include "shell/entry.h"
+
+#include <string>
 
 int main(int argc, char** argv)
 {
-    return sylvaraMain(joinArguments(argc, argv));
+    std::string tail;
+    if (!systemCommandTail(tail))
+        tail = joinArguments(argc, argv);
+    return sylvaraMain(tail);
 }

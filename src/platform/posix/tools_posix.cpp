@@ -9,6 +9,11 @@ bool standardStreamsAreTerminal()
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
+bool systemCommandTail(std::string&)
+{
+    return false;
+}
+
 bool standardInputIsTerminal()
 {
     return isatty(STDIN_FILENO) == 1;
