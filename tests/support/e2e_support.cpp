@@ -202,7 +202,7 @@ void sleepMs(int milliseconds)
 
 // ---- virtual X server --------------------------------------------------------------------
 
-static std::string findInPath(const std::string& name)
+std::string findInPath(const std::string& name)
 {
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/bin:/bin";

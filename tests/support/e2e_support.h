@@ -128,6 +128,9 @@ bool waitForDrawnScreen(const VirtualScreen& screen, ChildProcess& owner, double
 
 std::string sylvaraExecutable(); // the built installation's Sylvara
 
+// The first executable file NAME in a folder of $PATH; /usr/bin/NAME when there is none.
+std::string findInPath(const std::string& name);
+
 struct SaverSandbox {
     TempDir root;
     std::string registryRoot; // SYLVARA_REGISTRY_ROOT

@@ -10,18 +10,7 @@
 #include <string>
 #include <vector>
 
-static int passed = 0;
-static int failed = 0;
-
-#define CHECK(condition)                                                                                     \
-    do {                                                                                                     \
-        if (condition) {                                                                                     \
-            ++passed;                                                                                        \
-        } else {                                                                                             \
-            ++failed;                                                                                        \
-            std::printf("FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);                               \
-        }                                                                                                    \
-    } while (0)
+#include "check.h"
 
 static std::string ownFolder()
 {

@@ -60,26 +60,9 @@ const Area kLowerLeft{0, kHeight - 110, 320, 110};
 // Where the first leaves are a few seconds after the start: the sky, clear of the overlay.
 const Area kSky{130, 0, kWidth - 400, 300};
 
-std::string findProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (fileExists(candidate))
-            return candidate;
-        start = end + 1;
-    }
-    return name;
-}
-
 std::string windowNamed(const VirtualScreen& screen, const std::string& name)
 {
-    ProgramResult found = runProgram(findProgram("xdotool"), {"search", "--name", name},
+    ProgramResult found = runProgram(findInPath("xdotool"), {"search", "--name", name},
                                      environmentWith({{"DISPLAY", screen.display}}));
     return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : "";
 }
@@ -186,7 +169,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: wine_saver_check SCR [SCREENSHOT.png]\n");
         return 2;
     }
-    std::string wine = findProgram("wine");
+    std::string wine = findInPath("wine");
     std::string scr = argv[1];
     // One X server for all: Wine keeps a prefix's desktop on the display it first opened.
     VirtualScreen screen(kWidth, kHeight);
