@@ -23,7 +23,7 @@ PackPtr parse(const Bytes& bytes, std::string* problem = nullptr)
     return PackPtr(parsePack(bytes, problem));
 }
 
-std::string entryText(const PackFile& pack, const std::string& name)
+std::string entryText(PackFile& pack, const std::string& name)
 {
     EntryBytes view = findEntryBytes(pack, name);
     return std::string(reinterpret_cast<const char*>(view.data), view.size);
