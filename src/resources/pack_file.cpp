@@ -113,8 +113,8 @@ bool indexEntries(PackFile& pack, uint64_t total, ReadAt readAt, std::string* pr
             return refuse(problem, unreadable);
         const uint8_t nameLength = header[0];
         if (nameLength >= 128)
-            return refuse(problem, where() + ": name length byte " + std::to_string(nameLength) +
-                                       " (128 or more)");
+            return refuse(problem,
+                          where() + ": name length byte " + std::to_string(nameLength) + " (128 or more)");
         if (nameLength > left - 1)
             return refuse(problem, where() + ": name of " + byteCount(nameLength) + " but only " +
                                        byteCount(left - 1) + " left");

@@ -206,8 +206,9 @@ TEST(PackFile, EntriesOfAPackOnFileAreReadWhenAskedFor)
 {
     TempDir dir;
     const std::string path = dir.file("three.pak");
-    writeFileBytes(path, encodePack({{"first", bytesOf("one")}, {"second", bytesOf("two")},
-                                     {"third", bytesOf("three")}}));
+    writeFileBytes(
+        path,
+        encodePack({{"first", bytesOf("one")}, {"second", bytesOf("two")}, {"third", bytesOf("three")}}));
     PackPtr pack(readPack(path));
     ASSERT_TRUE(pack);
     EXPECT_EQ(entryText(*pack, "first"), "one");

@@ -23,7 +23,8 @@ std::string lastError(const char* what)
 
 } // namespace
 
-FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile& opened, std::string* problem)
+FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile& opened,
+                               std::string* problem)
 {
     opened = OpenFile{};
     HANDLE file =
