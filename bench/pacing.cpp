@@ -1,12 +1,15 @@
-// Frame pacing: the real saver in a 400 x 300 window of its own (--window 400x300, the size of
-// an XScreenSaver preview or a small hack window), run twice one after the other: once with
-// the default frame limit (the display's refresh rate, else 60) and once with --max-fps 0.
+// Frame pacing: the real saver in a 400 x 300 window, as XScreenSaver runs it (a window of the
+// host's, named with -window-id, the size of a preview or a small hack window), run twice one
+// after the other: once with the default frame limit (the display's refresh rate, else 60) and
+// once with --max-fps 0; then once more with the default limit in a window of its own (--window
+// 400x300, where the saver asks for multisampling itself) for comparison.
 // Each run: a few seconds to build the scene, then the measured stretch (20 s by default).
 //   fps        frames drawn from the first frame to the end, as the saver itself reports them
 //              at exit when SYLVARA_REPORT_FRAMES is set;
 //   cpu_cores  processor seconds (user + system, from /proc/PID/stat) per wall-clock second
 //              over the measured stretch: 1.0 is one core kept busy.
-// Prints METRIC paced_fps, paced_cpu_cores, unpaced_fps, unpaced_cpu_cores. The figures are
+// Prints METRIC paced_fps, paced_cpu_cores, unpaced_fps, unpaced_cpu_cores, own_window_paced_fps
+// and own_window_paced_cpu_cores. The figures are
 // absolute, for information: they depend on the machine and its load.
 #include "support/test_support.h"
 
@@ -68,7 +71,10 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool runSaver(const Options& options, const std::vector<std::string>& extraArgs, RunFigures& figures)
+// Where the saver draws: in a host window (the display's window given, as XScreenSaver does) or
+// in a window of its own (display null).
+bool runSaver(const Options& options, ::Display* host, const std::vector<std::string>& extraArgs,
+              RunFigures& figures)
 {
     TempDir temp;
     std::string key = temp.file("registry/Software/Tavrix/Sylvara/Settings");
@@ -79,6 +85,13 @@ bool runSaver(const Options& options, const std::vector<std::string>& extraArgs,
 
     std::string saver = options.installDir + "/Sylvara";
     std::vector<std::string> args = {saver, "--window", "400x300"};
+    Window hostWindow = 0;
+    if (host) {
+        hostWindow = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 400, 300, 0, 0, 0);
+        XMapWindow(host, hostWindow);
+        XSync(host, False);
+        args = {saver, "-window-id", std::to_string(static_cast<unsigned long>(hostWindow))};
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -108,6 +121,10 @@ bool runSaver(const Options& options, const std::vector<std::string>& extraArgs,
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (hostWindow) {
+        XDestroyWindow(host, hostWindow);
+        XSync(host, False);
+    }
 
     std::string err = readFileText(errPath);
     unsigned long frames = 0, milliseconds = 0;
@@ -139,8 +156,8 @@ int main(int argc, char** argv)
         else if (name == "--install")
             options.installDir = argv[i + 1];
     }
-    // Held open for the whole run: a virtual server that resets when its last client leaves
-    // would refuse the second saver for a moment.
+    // Held open for the whole run: it makes the host windows, and a virtual server that resets
+    // when its last client leaves would refuse the next saver for a moment.
     ::Display* x = XOpenDisplay(nullptr);
     if (!x) {
         std::fprintf(stderr, "bench_pacing: needs an X display (scripts/bench provides one)\n");
@@ -152,19 +169,25 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    RunFigures paced, unpaced;
-    std::printf("paced: the default frame limit, %.0f s\n", options.seconds);
+    RunFigures paced, unpaced, ownWindow;
+    std::printf("paced: a 400x300 host window, the default frame limit, %.0f s\n", options.seconds);
     std::fflush(stdout);
-    if (!runSaver(options, {}, paced))
+    if (!runSaver(options, x, {}, paced))
         return 1;
-    std::printf("unpaced: --max-fps 0, %.0f s\n", options.seconds);
+    std::printf("unpaced: a 400x300 host window, --max-fps 0, %.0f s\n", options.seconds);
     std::fflush(stdout);
-    if (!runSaver(options, {"--max-fps", "0"}, unpaced))
+    if (!runSaver(options, x, {"--max-fps", "0"}, unpaced))
+        return 1;
+    std::printf("own window: --window 400x300, the default frame limit, %.0f s\n", options.seconds);
+    std::fflush(stdout);
+    if (!runSaver(options, nullptr, {}, ownWindow))
         return 1;
     XCloseDisplay(x);
     std::printf("METRIC paced_fps %.1f\n", paced.fps);
     std::printf("METRIC paced_cpu_cores %.3f\n", paced.cpuCores);
     std::printf("METRIC unpaced_fps %.1f\n", unpaced.fps);
     std::printf("METRIC unpaced_cpu_cores %.3f\n", unpaced.cpuCores);
+    std::printf("METRIC own_window_paced_fps %.1f\n", ownWindow.fps);
+    std::printf("METRIC own_window_paced_cpu_cores %.3f\n", ownWindow.cpuCores);
     return 0;
 }

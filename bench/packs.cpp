@@ -1,6 +1,8 @@
 // Pack reading against its yardstick, side by side in one run:
-// - readPack of a 32 MiB pack of 2000 entries against one fread of the same file into one malloc'd
-//   buffer -> pack_read_vs_fread (fread time over readPack time; 1.0 means no cost beyond the read);
+// - readPack of a 32 MiB pack of 2000 entries and the reading of every entry, against one fread of
+//   the same file into one malloc'd buffer -> pack_read_vs_fread (fread time over the pack's time;
+//   1.0 means no cost beyond the read);
+// - readPack alone (the header walk; entries are read when asked for) -> pack_open_vs_fread;
 // - findEntryBytes of the last of 2000 names -> pack_lookup_last_of_2000_ns.
 // Both sides read the file from the page cache, so their work is processor time (the kernel's copy
 // included), and that is what is compared: wall-clock time on a shared machine mostly measures
@@ -59,10 +61,21 @@ void packRead(benchmark::State& state)
 {
     for (auto _ : state) {
         PackFile* pack = readPack(packPath);
-        benchmark::DoNotOptimize(pack->data.back().data);
+        std::vector<unsigned char> scratch;
+        for (size_t i = 0; i < pack->names.size(); ++i)
+            benchmark::DoNotOptimize(entryBytesOnce(*pack, i, scratch).data);
         destroyPack(pack);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPackBytes));
+}
+
+void packOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PackFile* pack = readPack(packPath);
+        benchmark::DoNotOptimize(pack->offsets.back());
+        destroyPack(pack);
+    }
 }
 
 void plainFread(benchmark::State& state)
@@ -93,6 +106,7 @@ void lookupLast(benchmark::State& state)
 }
 
 BENCHMARK(packRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(packOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainFread)->Unit(benchmark::kMillisecond);
 BENCHMARK(lookupLast)->Unit(benchmark::kNanosecond);
 
@@ -113,6 +127,7 @@ int main(int argc, char** argv)
 
     std::fflush(stdout);
     printRatio(reporter, "pack_read_vs_fread", "plainFread", "packRead");
+    printRatio(reporter, "pack_open_vs_fread", "plainFread", "packOpen");
     const auto lookup = reporter.best.find("lookupLast");
     if (lookup != reporter.best.end())
         std::printf("METRIC pack_lookup_last_of_2000_ns %.0f\n", lookup->second * 1e9);

@@ -1,10 +1,16 @@
-// One pack file held whole in memory: a flat archive of named byte blobs.
+// One pack file: a flat archive of named byte blobs.
 // File format (little-endian): int32 count, then count entries of
 //   int8 name length L (0..127), L name bytes, uint32 data size S, S data bytes.
 // Entries keep file order; lookups take the first entry whose name matches exactly (a stored
 // name ends at its first NUL). This side reads untrusted bytes only and needs neither GL nor
 // SDL; pack_texture.h turns picture entries into shared, counted GL textures.
+// A pack opened from a file is indexed at once (every name and size checked against the file)
+// but its entries are read only when they are asked for: the two backgrounds a run does not show
+// never take memory. An entry handed out as EntryBytes is read once and kept while the pack is
+// open; a picture is read for its decoding only and not kept, since its texture holds it.
 #pragma once
+
+#include "platform/files.h"
 
 #include <cstdint>
 #include <string>
@@ -19,9 +25,12 @@ struct EntryBytes {
 struct PackFile {
     std::vector<unsigned int> textures; // GL texture names (GLuint), kept by pack_texture.cpp; 0: none
     std::vector<int32_t> textureCounts; // users of each entry's texture
-    std::vector<EntryBytes> data;       // views into bytes
     std::vector<std::string> names;     // up to the first NUL of the stored name
-    std::vector<unsigned char> bytes;   // owned: the whole file; data points into it
+    std::vector<uint64_t> offsets;      // where each entry's bytes start in the image or the file
+    std::vector<uint32_t> sizes;        // each entry's byte count
+    std::vector<unsigned char> bytes;   // a pack parsed from memory: the whole image
+    OpenFile file;                      // a pack opened from a file: held open while the pack is
+    std::vector<std::vector<unsigned char>> kept; // ... with the entries handed out so far
 };
 
 // Parses a pack image. On a short or damaged image (a count or size larger than the bytes
@@ -34,9 +43,15 @@ PackFile* loadPack(const std::string& path, std::string* problem);
 // The saver's reader: ends the process with status 1 when the file is unreadable or damaged,
 // naming the file and the fault in one line on standard error.
 PackFile* readPack(const std::string& path);
-void destroyPack(PackFile* pack); // frees the bytes; deletes no GL texture
+void destroyPack(PackFile* pack); // frees the bytes, closes the file; deletes no GL texture
 
-EntryBytes findEntryBytes(const PackFile& pack, const std::string& name); // counts nothing
+// The entry's bytes, valid while the pack is open; counts nothing. An entry of a pack on file
+// is read the first time and kept; one that can no longer be read (the file has shrunk since
+// it was opened) is absent, like an entry that does not exist.
+EntryBytes findEntryBytes(PackFile& pack, const std::string& name);
+// Entry i's bytes for one use: the image's or the kept copy when there is one, else read into
+// scratch and not kept (valid while scratch is). Absent when it cannot be read.
+EntryBytes entryBytesOnce(PackFile& pack, size_t i, std::vector<unsigned char>& scratch);
 // The index of the first entry with the name; -1 when there is none.
 int findEntry(const PackFile& pack, const std::string& name);
 

@@ -210,14 +210,14 @@ bool isSoundSurface(const SDL_Surface* surface)
     return surface->pitch >= surface->w * f->BytesPerPixel;
 }
 
-// Decodes the entry's picture and makes a texture of it; 0 when it is not a picture.
-GLuint makeTexture(EntryBytes bytes)
+// Decodes the entry's picture into R,G,B,A bytes; null when it is not a picture the saver takes.
+SDL_Surface* decodePicture(EntryBytes bytes)
 {
     if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX) || !isDecodablePicture(bytes))
-        return 0;
+        return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
     if (!stream)
-        return 0;
+        return nullptr;
     // libpng reports damaged pictures on standard error and SDL_image gives it no handler; the
     // outcome (texture 0) says all there is to say, so it is silenced for the decode.
     int saved = silenceStandardError();
@@ -225,24 +225,44 @@ GLuint makeTexture(EntryBytes bytes)
     restoreStandardError(saved);
     SDL_FreeRW(stream);
     if (!decoded)
-        return 0;
+        return nullptr;
     if (!isSoundSurface(decoded)) {
         SDL_FreeSurface(decoded);
-        return 0;
+        return nullptr;
     }
     SDL_Surface* rgba = toRgbaBytes(decoded);
+    if (rgba != decoded)
+        SDL_FreeSurface(decoded);
+    return rgba;
+}
+
+// A texture made of an R,G,B,A surface.
+GLuint makeTexture(SDL_Surface* rgba)
+{
     GLuint texture = 0;
-    if (rgba) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        uploadRgba(rgba);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        if (rgba != decoded)
-            SDL_FreeSurface(rgba);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    uploadRgba(rgba);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+// The texture of entry i; 0 when it is not a picture. The entry's bytes are let go once they
+// are decoded, before the texture takes its own copy of the pixels: the three are never held at
+// once, which keeps the peak of a large background down.
+GLuint makeEntryTexture(PackFile& pack, size_t i)
+{
+    SDL_Surface* rgba = nullptr;
+    {
+        std::vector<unsigned char> scratch;
+        rgba = decodePicture(entryBytesOnce(pack, i, scratch));
     }
-    SDL_FreeSurface(decoded);
+    if (!rgba)
+        return 0;
+    GLuint texture = makeTexture(rgba);
+    SDL_FreeSurface(rgba);
     return texture;
 }
 
@@ -255,7 +275,7 @@ GLuint acquireEntryTexture(PackFile& pack, const std::string& name)
         return 0;
     size_t i = static_cast<size_t>(found);
     if (pack.textures[i] == 0)
-        pack.textures[i] = makeTexture(pack.data[i]);
+        pack.textures[i] = makeEntryTexture(pack, i);
     pack.textureCounts[i] += 1;
     return pack.textures[i];
 }

@@ -284,6 +284,10 @@ void buildScene(SceneAssembly& assembly)
     double coverScale = backgroundScale(*background, display);
     setScale(*background, coverScale, coverScale, coverScale);
     setRotation(*background, 0.0, 180.0, 180.0);
+    // Nothing lies behind the background and everything in front is nearer, so it is drawn
+    // without the depth test (and so without depth writes): the same picture, and the frame's
+    // largest fill saves a depth read and write for every sample of the screen.
+    addHook(*background, depthTestOffHook, 0);
     addChild(sceneRoot, background);
 
     SceneNode* litGroup = new SceneNode;

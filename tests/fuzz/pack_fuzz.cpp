@@ -16,8 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const unsigned char* begin = pack->bytes.data();
     const unsigned char* end = begin + pack->bytes.size();
-    for (const std::string& name : pack->names) {
-        EntryBytes entry = findEntryBytes(*pack, name);
+    std::vector<unsigned char> scratch;
+    for (size_t e = 0; e < pack->names.size(); ++e) {
+        EntryBytes entry = findEntryBytes(*pack, pack->names[e]);
+        EntryBytes once = entryBytesOnce(*pack, e, scratch);
+        if (once.size && (once.data < begin || once.data + once.size > end))
+            std::abort();
         if (entry.size && (entry.data < begin || entry.data + entry.size > end))
             std::abort();
         volatile unsigned char sum = 0;

@@ -165,7 +165,7 @@ void expectRgbaPicture(EntryBytes entry, const std::string& what)
     SDL_FreeSurface(surface);
 }
 
-Box modelBox(const PackFile& pack, const std::string& name)
+Box modelBox(PackFile& pack, const std::string& name)
 {
     Box box;
     std::vector<Part> parts;

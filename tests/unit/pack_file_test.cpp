@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ PackPtr parse(const Bytes& bytes, std::string* problem = nullptr)
     return PackPtr(parsePack(bytes, problem));
 }
 
-std::string entryText(const PackFile& pack, const std::string& name)
+std::string entryText(PackFile& pack, const std::string& name)
 {
     EntryBytes view = findEntryBytes(pack, name);
     return std::string(reinterpret_cast<const char*>(view.data), view.size);
@@ -196,4 +197,36 @@ TEST(PackFileDeathTest, ReadPackEndsTheProcessWithStatusOneNamingThePackAndTheFa
         EXPECT_EXIT(readPack(dir.file(c.name)), testing::ExitedWithCode(1),
                     std::string("^Sylvara: the pack ") + dir.file(c.name) + ": " + c.fault + "[^\n]*\n$");
     }
+}
+
+// A pack on file is indexed when it opens and its entries are read when asked for: what was
+// read stays readable, an entry the file no longer holds reads as absent, and the pack itself
+// neither fails nor reads past what the file holds.
+TEST(PackFile, EntriesOfAPackOnFileAreReadWhenAskedFor)
+{
+    TempDir dir;
+    const std::string path = dir.file("three.pak");
+    writeFileBytes(
+        path,
+        encodePack({{"first", bytesOf("one")}, {"second", bytesOf("two")}, {"third", bytesOf("three")}}));
+    PackPtr pack(readPack(path));
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(entryText(*pack, "first"), "one");
+
+    // Cut after the first byte of the second entry's data (count 4 + first entry 13 + second
+    // header 11 + 1): the first was read already, the second and third are gone from the file.
+    ASSERT_EQ(truncate(path.c_str(), 4 + 13 + 11 + 1), 0);
+    EXPECT_EQ(entryText(*pack, "first"), "one");
+    EXPECT_EQ(findEntryBytes(*pack, "second").data, nullptr);
+    EXPECT_EQ(findEntryBytes(*pack, "third").data, nullptr);
+    Bytes scratch;
+    EXPECT_EQ(entryBytesOnce(*pack, 2, scratch).data, nullptr);
+    EXPECT_EQ(entryBytesOnce(*pack, 3, scratch).data, nullptr); // past the last entry
+
+    // Opened from the cut file, the pack is refused as damaged, as the same bytes in memory are.
+    std::string problem;
+    EXPECT_EQ(loadPack(path, &problem), nullptr);
+    EXPECT_NE(problem.find("damaged pack: entry 2 of 3 \"second\": data size 3 but only 1 byte left"),
+              std::string::npos)
+        << problem;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #ifdef main
 #undef main
@@ -62,7 +63,8 @@ int main(int argc, char** argv)
         std::string packName = argv[i];
         packName = packName.substr(packName.find_last_of("/\\") + 1);
         for (size_t e = 0; e < pack->names.size(); ++e) {
-            const EntryBytes& bytes = pack->data[e];
+            std::vector<unsigned char> scratch;
+            const EntryBytes bytes = entryBytesOnce(*pack, e, scratch);
             SDL_RWops* stream = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
             SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
             if (!decoded) {

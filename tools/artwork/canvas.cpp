@@ -163,15 +163,6 @@ static void putChunk(std::vector<unsigned char>& out, const char* type,
     putBigU32(out, uint32_t(crc));
 }
 
-static int paeth(int a, int b, int c)
-{
-    int p = a + b - c;
-    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
-    return pb <= pc ? b : c;
-}
-
 // The surface's premultiplied ARGB32 words as straight (not premultiplied) R,G,B,A bytes.
 static std::vector<unsigned char> straightRgba(const Pixels& pixels)
 {
@@ -229,8 +220,11 @@ static void bleedIntoTransparent(std::vector<unsigned char>& rgba, int width, in
     }
 }
 
-// The PNG image data before compression: each row prefixed by the filter (none, sub, up,
-// average, Paeth) that leaves the smallest sum of magnitudes.
+// The PNG image data before compression: each row prefixed by the filter (none, sub or up) that
+// leaves the smallest sum of magnitudes. Average and Paeth are left out: they hardly shrink these
+// pictures (a background comes out 1% larger with all five) but are the slowest to undo, and the
+// saver decodes a 2048 x 1024 background while the user waits for the first frame (a third
+// faster without them).
 static std::vector<unsigned char> filterRows(const std::vector<unsigned char>& rgba, int width, int height)
 {
     const size_t rowBytes = size_t(width) * 4;
@@ -244,15 +238,11 @@ static std::vector<unsigned char> filterRows(const std::vector<unsigned char>& r
         const unsigned char* up = y > 0 ? &rgba[size_t(y - 1) * rowBytes] : zero.data();
         long bestScore = -1;
         int bestFilter = 0;
-        for (int filter = 0; filter < 5; ++filter) {
+        for (int filter = 0; filter < 3; ++filter) {
             long score = 0;
             for (size_t i = 0; i < rowBytes; ++i) {
-                int a = i >= 4 ? cur[i - 4] : 0, b = up[i], c = i >= 4 ? up[i - 4] : 0;
-                int predicted = filter == 0   ? 0
-                                : filter == 1 ? a
-                                : filter == 2 ? b
-                                : filter == 3 ? (a + b) / 2
-                                              : paeth(a, b, c);
+                int a = i >= 4 ? cur[i - 4] : 0, b = up[i];
+                int predicted = filter == 0 ? 0 : filter == 1 ? a : b;
                 unsigned char v = static_cast<unsigned char>(cur[i] - predicted);
                 candidate[i] = v;
                 score += v < 128 ? v : 256 - v;

@@ -1,7 +1,9 @@
 // "main.pak": the three backgrounds and the nine leaves.
 #include "artwork.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -50,7 +52,32 @@ ModelVertex leafVertex(int i, int j, double cup, double arch, double twist)
     return v;
 }
 
-std::vector<unsigned char> leafModel(const std::string& texture, double cup, double arch, double twist)
+// Texels around a grid cell that must be clear too before the cell is left out of the model.
+// Multisampling shades a pixel once, at its centre, so a triangle's fragment may take its colour
+// from a little outside the triangle; this margin covers that for a leaf seen from the front or
+// at an angle. Seen almost edge-on, a pixel may reach further: a few single samples at the edge
+// of such a leaf (a handful of pixels of a full-screen frame, one sample of four each) then show
+// the background where the whole grid would have shown the leaf.
+const int kClearCellMargin = 8;
+
+bool cellIsClear(const Pixels& picture, int i, int j)
+{
+    const int cellWidth = picture.width / kLeafGrid, cellHeight = picture.height / kLeafGrid;
+    const int left = std::max(0, i * cellWidth - kClearCellMargin);
+    const int right = std::min(picture.width, (i + 1) * cellWidth + kClearCellMargin);
+    const int top = std::max(0, j * cellHeight - kClearCellMargin);
+    const int bottom = std::min(picture.height, (j + 1) * cellHeight + kClearCellMargin);
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(picture.data + size_t(y) * picture.stride);
+        for (int x = left; x < right; ++x)
+            if ((row[x] >> 24) != 0) // ARGB32: alpha is the top byte
+                return false;
+    }
+    return true;
+}
+
+std::vector<unsigned char> leafModel(const std::string& texture, const Pixels& picture, double cup,
+                                     double arch, double twist)
 {
     ModelPartSource part;
     part.textureName = texture;
@@ -63,6 +90,8 @@ std::vector<unsigned char> leafModel(const std::string& texture, double cup, dou
     part.material.shininess = 28.0f;
     for (int j = 0; j < kLeafGrid; ++j) {
         for (int i = 0; i < kLeafGrid; ++i) {
+            if (cellIsClear(picture, i, j))
+                continue;
             ModelVertex a = leafVertex(i, j, cup, arch, twist);
             ModelVertex b = leafVertex(i, j + 1, cup, arch, twist);
             ModelVertex c = leafVertex(i + 1, j + 1, cup, arch, twist);
@@ -103,9 +132,10 @@ std::vector<PackEntrySource> buildMainPack()
             std::string name = "list" + std::to_string(shape) + std::to_string(colouring);
             cairo_surface_t* picture = paintLeaf(shape, colouring);
             addEntry(pack, name + ".png", encodePng(picture));
-            cairo_surface_destroy(picture);
             double twist = 0.03 * (colouring - 2);
-            addEntry(pack, name, leafModel(name + ".png", cups[shape - 1], arches[shape - 1], twist));
+            addEntry(pack, name,
+                     leafModel(name + ".png", pixelsOf(picture), cups[shape - 1], arches[shape - 1], twist));
+            cairo_surface_destroy(picture);
         }
     }
     return pack;

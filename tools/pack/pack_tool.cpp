@@ -136,7 +136,7 @@ int listPack(const std::string& path)
         return kFailed;
     for (size_t i = 0; i < pack->names.size(); ++i) {
         std::printf("%s\t%lu\n", printableName(pack->names[i]).c_str(),
-                    static_cast<unsigned long>(pack->data[i].size));
+                    static_cast<unsigned long>(pack->sizes[i]));
     }
     if (std::fflush(stdout) != 0)
         return failure(std::string("cannot write the list: ") + std::strerror(errno));
@@ -148,9 +148,11 @@ int extractEntry(const std::string& path, const std::string& name, const std::st
     PackPtr pack = openPack(path);
     if (!pack)
         return kFailed;
+    if (findEntry(*pack, name) < 0)
+        return failure(path + ": no entry named \"" + name + "\"");
     EntryBytes entry = findEntryBytes(*pack, name);
     if (!entry.data)
-        return failure(path + ": no entry named \"" + name + "\"");
+        return failure(path + ": the entry \"" + name + "\" cannot be read: the file changed");
     std::string problem;
     if (!writeWholeFile(out, entry.data, entry.size, problem))
         return failure("cannot write " + out + ": " + problem);

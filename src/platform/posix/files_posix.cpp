@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,10 +48,9 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
 
 } // namespace
 
-FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
-                               std::string* problem)
+FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile& file, std::string* problem)
 {
-    bytes.clear();
+    file = OpenFile{};
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         int error = errno;
@@ -74,8 +74,49 @@ FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vecto
         close(fd);
         return FileReadStatus::TooLarge;
     }
+    file.handle = fd;
+    file.size = static_cast<uint64_t>(info.st_size);
+    return FileReadStatus::Read;
+}
+
+bool readFileAt(const OpenFile& file, uint64_t offset, size_t count, unsigned char* into)
+{
+    if (file.handle < 0)
+        return false;
+    int fd = static_cast<int>(file.handle);
+    while (count > 0) {
+        if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+            return false;
+        ssize_t n = pread(fd, into, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into += n;
+        offset += static_cast<uint64_t>(n);
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void closeFile(OpenFile& file)
+{
+    if (file.handle >= 0)
+        close(static_cast<int>(file.handle));
+    file = OpenFile{};
+}
+
+FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
+                               std::string* problem)
+{
+    bytes.clear();
+    OpenFile file;
+    FileReadStatus status = openRegularFile(path, limit, file, problem);
+    if (status != FileReadStatus::Read)
+        return status;
+    int fd = static_cast<int>(file.handle);
     // The file may grow while it is read: read at most one byte past the limit to notice.
-    std::vector<unsigned char> buffer(static_cast<size_t>(info.st_size) + 1);
+    std::vector<unsigned char> buffer(static_cast<size_t>(file.size) + 1);
     size_t got = 0;
     for (;;) {
         if (got == buffer.size()) {
@@ -88,14 +129,14 @@ FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vecto
             continue;
         if (n < 0) {
             say(problem, std::string("cannot read: ") + std::strerror(errno));
-            close(fd);
+            closeFile(file);
             return FileReadStatus::Failed;
         }
         if (n == 0)
             break;
         got += static_cast<size_t>(n);
     }
-    close(fd);
+    closeFile(file);
     if (got > limit) {
         say(problem, "more than the " + std::to_string(limit) + " bytes allowed");
         return FileReadStatus::TooLarge;

@@ -23,10 +23,10 @@ std::string lastError(const char* what)
 
 } // namespace
 
-FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
+FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile& opened,
                                std::string* problem)
 {
-    bytes.clear();
+    opened = OpenFile{};
     HANDLE file =
         CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -48,7 +48,49 @@ FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vecto
         say(problem, "more than the " + std::to_string(limit) + " bytes allowed");
         return FileReadStatus::TooLarge;
     }
-    std::vector<unsigned char> buffer(static_cast<size_t>(size.QuadPart) + 1);
+    opened.handle = reinterpret_cast<intptr_t>(file);
+    opened.size = static_cast<uint64_t>(size.QuadPart);
+    return FileReadStatus::Read;
+}
+
+bool readFileAt(const OpenFile& opened, uint64_t offset, size_t count, unsigned char* into)
+{
+    if (opened.handle == -1)
+        return false;
+    HANDLE file = reinterpret_cast<HANDLE>(opened.handle);
+    while (count > 0) {
+        // A synchronous handle reads at the offset the OVERLAPPED record gives.
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+        DWORD read = 0;
+        if (!ReadFile(file, into, chunk, &read, &at) || read == 0)
+            return false;
+        into += read;
+        offset += read;
+        count -= read;
+    }
+    return true;
+}
+
+void closeFile(OpenFile& opened)
+{
+    if (opened.handle != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(opened.handle));
+    opened = OpenFile{};
+}
+
+FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
+                               std::string* problem)
+{
+    bytes.clear();
+    OpenFile opened;
+    FileReadStatus status = openRegularFile(path, limit, opened, problem);
+    if (status != FileReadStatus::Read)
+        return status;
+    HANDLE file = reinterpret_cast<HANDLE>(opened.handle);
+    std::vector<unsigned char> buffer(static_cast<size_t>(opened.size) + 1);
     size_t got = 0;
     for (;;) {
         if (got == buffer.size()) {
@@ -62,14 +104,14 @@ FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vecto
         DWORD read = 0;
         if (!ReadFile(file, buffer.data() + got, chunk, &read, nullptr)) {
             say(problem, lastError("cannot read"));
-            CloseHandle(file);
+            closeFile(opened);
             return FileReadStatus::Failed;
         }
         if (read == 0)
             break;
         got += read;
     }
-    CloseHandle(file);
+    closeFile(opened);
     if (got > limit) {
         say(problem, "more than the " + std::to_string(limit) + " bytes allowed");
         return FileReadStatus::TooLarge;
