@@ -27,16 +27,16 @@ FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vecto
 // A regular file held open so that pieces of it can be read later, as a pack's entries are when
 // they are first asked for. It is opened as readRegularFile opens: without waiting, only when it
 // is a regular file, and only when it holds at most limit bytes.
-struct OpenFile {
+struct OpenedFile {
     intptr_t handle = -1; // -1: not open
     uint64_t size = 0;    // bytes when it was opened
 };
-FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile& file,
+FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenedFile& file,
                                std::string* problem = nullptr);
 // Reads exactly count bytes from offset on; false when the file no longer holds them (it has
 // shrunk since it was opened) or the read fails.
-bool readFileAt(const OpenFile& file, uint64_t offset, size_t count, unsigned char* into);
-void closeFile(OpenFile& file);
+bool readFileAt(const OpenedFile& file, uint64_t offset, size_t count, unsigned char* into);
+void closeFile(OpenedFile& file);
 
 // An exclusive lock on the file at path (created if missing), held until unlockFile or the end
 // of the process; lockFile waits while another process holds it.

@@ -48,9 +48,9 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
 
 } // namespace
 
-FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile& file, std::string* problem)
+FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenedFile& file, std::string* problem)
 {
-    file = OpenFile{};
+    file = OpenedFile{};
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         int error = errno;
@@ -79,7 +79,7 @@ FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile
     return FileReadStatus::Read;
 }
 
-bool readFileAt(const OpenFile& file, uint64_t offset, size_t count, unsigned char* into)
+bool readFileAt(const OpenedFile& file, uint64_t offset, size_t count, unsigned char* into)
 {
     if (file.handle < 0)
         return false;
@@ -99,18 +99,18 @@ bool readFileAt(const OpenFile& file, uint64_t offset, size_t count, unsigned ch
     return true;
 }
 
-void closeFile(OpenFile& file)
+void closeFile(OpenedFile& file)
 {
     if (file.handle >= 0)
         close(static_cast<int>(file.handle));
-    file = OpenFile{};
+    file = OpenedFile{};
 }
 
 FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
                                std::string* problem)
 {
     bytes.clear();
-    OpenFile file;
+    OpenedFile file;
     FileReadStatus status = openRegularFile(path, limit, file, problem);
     if (status != FileReadStatus::Read)
         return status;

@@ -23,10 +23,10 @@ std::string lastError(const char* what)
 
 } // namespace
 
-FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile& opened,
+FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenedFile& opened,
                                std::string* problem)
 {
-    opened = OpenFile{};
+    opened = OpenedFile{};
     HANDLE file =
         CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -53,7 +53,7 @@ FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenFile
     return FileReadStatus::Read;
 }
 
-bool readFileAt(const OpenFile& opened, uint64_t offset, size_t count, unsigned char* into)
+bool readFileAt(const OpenedFile& opened, uint64_t offset, size_t count, unsigned char* into)
 {
     if (opened.handle == -1)
         return false;
@@ -74,18 +74,18 @@ bool readFileAt(const OpenFile& opened, uint64_t offset, size_t count, unsigned 
     return true;
 }
 
-void closeFile(OpenFile& opened)
+void closeFile(OpenedFile& opened)
 {
     if (opened.handle != -1)
         CloseHandle(reinterpret_cast<HANDLE>(opened.handle));
-    opened = OpenFile{};
+    opened = OpenedFile{};
 }
 
 FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
                                std::string* problem)
 {
     bytes.clear();
-    OpenFile opened;
+    OpenedFile opened;
     FileReadStatus status = openRegularFile(path, limit, opened, problem);
     if (status != FileReadStatus::Read)
         return status;
