@@ -29,7 +29,7 @@ struct PackFile {
     std::vector<uint64_t> offsets;      // where each entry's bytes start in the image or the file
     std::vector<uint32_t> sizes;        // each entry's byte count
     std::vector<unsigned char> bytes;   // a pack parsed from memory: the whole image
-    OpenedFile file;                      // a pack opened from a file: held open while the pack is
+    OpenedFile file;                    // a pack opened from a file: held open while the pack is
     std::vector<std::vector<unsigned char>> kept; // ... with the entries handed out so far
 };
 

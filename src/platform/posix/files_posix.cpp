@@ -48,7 +48,8 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
 
 } // namespace
 
-FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenedFile& file, std::string* problem)
+FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenedFile& file,
+                               std::string* problem)
 {
     file = OpenedFile{};
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
