@@ -33,6 +33,10 @@ struct OpenedFile {
 };
 FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenedFile& file,
                                std::string* problem = nullptr);
+// Reads up to count bytes from offset on: how many were read, 0 at the end of the file, -1 when
+// the read fails (then problem, when given, says why). Each platform has its own.
+int64_t readFileSome(const OpenedFile& file, uint64_t offset, size_t count, unsigned char* into,
+                     std::string* problem = nullptr);
 // Reads exactly count bytes from offset on; false when the file no longer holds them (it has
 // shrunk since it was opened) or the read fails.
 bool readFileAt(const OpenedFile& file, uint64_t offset, size_t count, unsigned char* into);

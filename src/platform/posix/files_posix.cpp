@@ -80,24 +80,22 @@ FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenedFi
     return FileReadStatus::Read;
 }
 
-bool readFileAt(const OpenedFile& file, uint64_t offset, size_t count, unsigned char* into)
+int64_t readFileSome(const OpenedFile& file, uint64_t offset, size_t count, unsigned char* into,
+                     std::string* problem)
 {
-    if (file.handle < 0)
-        return false;
-    int fd = static_cast<int>(file.handle);
-    while (count > 0) {
-        if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
-            return false;
-        ssize_t n = pread(fd, into, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        into += n;
-        offset += static_cast<uint64_t>(n);
-        count -= static_cast<size_t>(n);
+    if (file.handle < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+        say(problem, "cannot read: no such place in the file");
+        return -1;
     }
-    return true;
+    for (;;) {
+        ssize_t n = pread(static_cast<int>(file.handle), into, count, static_cast<off_t>(offset));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR) {
+            say(problem, std::string("cannot read: ") + std::strerror(errno));
+            return -1;
+        }
+    }
 }
 
 void closeFile(OpenedFile& file)
@@ -105,46 +103,6 @@ void closeFile(OpenedFile& file)
     if (file.handle >= 0)
         close(static_cast<int>(file.handle));
     file = OpenedFile{};
-}
-
-FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
-                               std::string* problem)
-{
-    bytes.clear();
-    OpenedFile file;
-    FileReadStatus status = openRegularFile(path, limit, file, problem);
-    if (status != FileReadStatus::Read)
-        return status;
-    int fd = static_cast<int>(file.handle);
-    // The file may grow while it is read: read at most one byte past the limit to notice.
-    std::vector<unsigned char> buffer(static_cast<size_t>(file.size) + 1);
-    size_t got = 0;
-    for (;;) {
-        if (got == buffer.size()) {
-            if (buffer.size() > limit)
-                break;
-            buffer.resize(std::min(limit + 1, buffer.size() + 65536));
-        }
-        ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            say(problem, std::string("cannot read: ") + std::strerror(errno));
-            closeFile(file);
-            return FileReadStatus::Failed;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    closeFile(file);
-    if (got > limit) {
-        say(problem, "more than the " + std::to_string(limit) + " bytes allowed");
-        return FileReadStatus::TooLarge;
-    }
-    buffer.resize(got);
-    bytes.swap(buffer);
-    return FileReadStatus::Read;
 }
 
 bool lockFile(const std::string& path, FileLock& lock, std::string* problem)

@@ -53,25 +53,26 @@ FileReadStatus openRegularFile(const std::string& path, uint64_t limit, OpenedFi
     return FileReadStatus::Read;
 }
 
-bool readFileAt(const OpenedFile& opened, uint64_t offset, size_t count, unsigned char* into)
+int64_t readFileSome(const OpenedFile& opened, uint64_t offset, size_t count, unsigned char* into,
+                     std::string* problem)
 {
-    if (opened.handle == -1)
-        return false;
-    HANDLE file = reinterpret_cast<HANDLE>(opened.handle);
-    while (count > 0) {
-        // A synchronous handle reads at the offset the OVERLAPPED record gives.
-        OVERLAPPED at = {};
-        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
-        DWORD read = 0;
-        if (!ReadFile(file, into, chunk, &read, &at) || read == 0)
-            return false;
-        into += read;
-        offset += read;
-        count -= read;
+    if (opened.handle == -1) {
+        say(problem, "cannot read: the file is not open");
+        return -1;
     }
-    return true;
+    // A synchronous handle reads at the offset the OVERLAPPED record gives.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    DWORD read = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(opened.handle), into, chunk, &read, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        say(problem, lastError("cannot read"));
+        return -1;
+    }
+    return read;
 }
 
 void closeFile(OpenedFile& opened)
@@ -79,46 +80,6 @@ void closeFile(OpenedFile& opened)
     if (opened.handle != -1)
         CloseHandle(reinterpret_cast<HANDLE>(opened.handle));
     opened = OpenedFile{};
-}
-
-FileReadStatus readRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& bytes,
-                               std::string* problem)
-{
-    bytes.clear();
-    OpenedFile opened;
-    FileReadStatus status = openRegularFile(path, limit, opened, problem);
-    if (status != FileReadStatus::Read)
-        return status;
-    HANDLE file = reinterpret_cast<HANDLE>(opened.handle);
-    std::vector<unsigned char> buffer(static_cast<size_t>(opened.size) + 1);
-    size_t got = 0;
-    for (;;) {
-        if (got == buffer.size()) {
-            if (buffer.size() > limit)
-                break;
-            size_t grown = buffer.size() + 65536;
-            buffer.resize(grown < limit + 1 ? grown : limit + 1);
-        }
-        size_t want = buffer.size() - got;
-        DWORD chunk = want > 0x40000000u ? 0x40000000u : static_cast<DWORD>(want);
-        DWORD read = 0;
-        if (!ReadFile(file, buffer.data() + got, chunk, &read, nullptr)) {
-            say(problem, lastError("cannot read"));
-            closeFile(opened);
-            return FileReadStatus::Failed;
-        }
-        if (read == 0)
-            break;
-        got += read;
-    }
-    closeFile(opened);
-    if (got > limit) {
-        say(problem, "more than the " + std::to_string(limit) + " bytes allowed");
-        return FileReadStatus::TooLarge;
-    }
-    buffer.resize(got);
-    bytes.swap(buffer);
-    return FileReadStatus::Read;
 }
 
 bool lockFile(const std::string& path, FileLock& lock, std::string* problem)
