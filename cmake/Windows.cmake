@@ -16,18 +16,6 @@ file(MAKE_DIRECTORY ${SYLVARA_WINDOWS_TREE})
 # -s: the symbols stay in the objects that the packages carry for relinking.
 add_link_options(-static -s)
 
-file(GLOB_RECURSE SYLVARA_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/display/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/resources/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/dyntex/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/scene/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/content/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/shell/*.cpp
-    ${SYLVARA_PLATFORM_DIR}/*.cpp)
-# The platform folder's own files serve both platforms.
-file(GLOB SYLVARA_SHARED_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
-list(APPEND SYLVARA_SOURCES ${SYLVARA_SHARED_PLATFORM_SOURCES})
-list(FILTER SYLVARA_SOURCES EXCLUDE REGEX ".*/src/shell/main\\.cpp$")
 add_library(sylvara_core STATIC ${SYLVARA_SOURCES})
 target_include_directories(sylvara_core PUBLIC
     ${CMAKE_SOURCE_DIR}/src

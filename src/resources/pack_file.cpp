@@ -201,7 +201,7 @@ EntryBytes entryBytesOnce(PackFile& pack, size_t i, std::vector<unsigned char>& 
     const uint32_t size = pack.sizes[i];
     if (pack.file.handle == -1) // parsed from memory: the image holds every entry
         return EntryBytes{size ? pack.bytes.data() + pack.offsets[i] : &kNoBytes, size};
-    if (i < pack.kept.size() && pack.kept[i].size() == size && size > 0)
+    if (!pack.kept[i].empty())
         return EntryBytes{pack.kept[i].data(), size};
     if (size == 0)
         return EntryBytes{&kNoBytes, 0}; // not null even for an empty entry
@@ -219,16 +219,13 @@ EntryBytes findEntryBytes(PackFile& pack, const std::string& name)
     if (found < 0)
         return EntryBytes{};
     size_t i = static_cast<size_t>(found);
-    if (pack.file.handle == -1 || pack.sizes[i] == 0 || !pack.kept[i].empty()) {
-        std::vector<unsigned char> unused;
-        return entryBytesOnce(pack, i, unused);
-    }
     std::vector<unsigned char> bytes;
     EntryBytes view = entryBytesOnce(pack, i, bytes);
-    if (!view.data)
-        return view;
-    pack.kept[i] = std::move(bytes); // the vector's buffer moves with it: the view stays good
-    return EntryBytes{pack.kept[i].data(), view.size};
+    // Read from the file just now: kept, and the vector's buffer moves with it, so the view
+    // stays good.
+    if (view.data && view.data == bytes.data())
+        pack.kept[i] = std::move(bytes);
+    return view;
 }
 
 int findEntry(const PackFile& pack, const std::string& name)

@@ -148,9 +148,11 @@ int extractEntry(const std::string& path, const std::string& name, const std::st
     PackPtr pack = openPack(path);
     if (!pack)
         return kFailed;
-    if (findEntry(*pack, name) < 0)
+    int found = findEntry(*pack, name);
+    if (found < 0)
         return failure(path + ": no entry named \"" + name + "\"");
-    EntryBytes entry = findEntryBytes(*pack, name);
+    std::vector<unsigned char> scratch;
+    EntryBytes entry = entryBytesOnce(*pack, static_cast<size_t>(found), scratch);
     if (!entry.data)
         return failure(path + ": the entry \"" + name + "\" cannot be read: the file changed");
     std::string problem;

@@ -5,7 +5,6 @@
 // from mkstemp in the target's folder, are fsynced, renamed, and the folder is fsynced after.
 #include "platform/files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
