@@ -56,7 +56,7 @@ std::vector<unsigned char> encodeModel(const std::vector<ModelPartSource>& parts
 }
 
 ModelPartSource makeQuadPart(const std::string& textureName, double x0, double y0, double x1, double y1,
-                             const ModelMaterial& material)
+                             const ModelMaterial& material, const TextureWindow& window)
 {
     ModelPartSource part;
     part.textureName = textureName;
@@ -69,10 +69,10 @@ ModelPartSource makeQuadPart(const std::string& textureName, double x0, double y
         v.texCoord[1] = t;
         return v;
     };
-    ModelVertex bottomLeft = vertex(x0, y0, 0.0, 1.0);
-    ModelVertex bottomRight = vertex(x1, y0, 1.0, 1.0);
-    ModelVertex topRight = vertex(x1, y1, 1.0, 0.0);
-    ModelVertex topLeft = vertex(x0, y1, 0.0, 0.0);
+    ModelVertex bottomLeft = vertex(x0, y0, window.s0, window.t1);
+    ModelVertex bottomRight = vertex(x1, y0, window.s1, window.t1);
+    ModelVertex topRight = vertex(x1, y1, window.s1, window.t0);
+    ModelVertex topLeft = vertex(x0, y1, window.s0, window.t0);
     part.vertices = {bottomLeft, bottomRight, topRight, bottomLeft, topRight, topLeft};
     return part;
 }

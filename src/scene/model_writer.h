@@ -31,7 +31,13 @@ struct ModelPartSource {
 
 std::vector<unsigned char> encodeModel(const std::vector<ModelPartSource>& parts, bool lengthPrefix = false);
 
-// A flat rectangle in the xy plane facing +z, from (x0, y0) to (x1, y1), texture (0,0)-(1,1)
-// with t = 0 at y1 (pictures are stored top row first). Two triangles.
+// The part of a picture a quad shows: s from s0 to s1 left to right, t from t0 at the quad's
+// top to t1 at its bottom (pictures are stored top row first).
+struct TextureWindow {
+    double s0 = 0.0, t0 = 0.0, s1 = 1.0, t1 = 1.0;
+};
+
+// A flat rectangle in the xy plane facing +z, from (x0, y0) to (x1, y1), showing the window of
+// the texture (the whole of it unless told). Two triangles.
 ModelPartSource makeQuadPart(const std::string& textureName, double x0, double y0, double x1, double y1,
-                             const ModelMaterial& material);
+                             const ModelMaterial& material, const TextureWindow& window = TextureWindow());

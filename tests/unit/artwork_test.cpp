@@ -68,6 +68,8 @@ struct Part {
     Box box;
     bool finite = true;
     bool texCoordsInRange = true;
+    double stMin[2] = {1e300, 1e300}; // the texture window the part shows
+    double stMax[2] = {-1e300, -1e300};
 };
 
 // Walks a model entry field by field; false when it is short, long or inconsistent.
@@ -129,6 +131,8 @@ bool readModelParts(EntryBytes entry, std::vector<Part>& parts, std::string& pro
             double st = 0.0;
             readF64(c, st);
             part.texCoordsInRange = part.texCoordsInRange && st >= 0.0 && st <= 1.0;
+            part.stMin[v % 2] = std::min(part.stMin[v % 2], st);
+            part.stMax[v % 2] = std::max(part.stMax[v % 2], st);
         }
         parts.push_back(part);
     }
@@ -163,6 +167,39 @@ void expectRgbaPicture(EntryBytes entry, const std::string& what)
     EXPECT_TRUE(isPowerOfTwo(surface->w) && isPowerOfTwo(surface->h))
         << what << ": " << surface->w << "x" << surface->h;
     SDL_FreeSurface(surface);
+}
+
+// The texels of a picture that are not clear: left and top inclusive, right and bottom
+// exclusive; the sides of the picture in width and height. An empty box when all is clear.
+struct InkBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width = 0, height = 0;
+};
+
+InkBox inkOf(EntryBytes picture)
+{
+    InkBox ink;
+    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(picture.data, int(picture.size)), 1);
+    if (!surface)
+        return ink;
+    ink.width = surface->w;
+    ink.height = surface->h;
+    ink.left = surface->w;
+    ink.top = surface->h;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        const unsigned char* row = static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x)
+            if (row[4 * x + 3] != 0) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x + 1);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    return ink;
 }
 
 Box modelBox(PackFile& pack, const std::string& name)
@@ -228,6 +265,74 @@ TEST(Artwork, HighlightLayersAGlowPictureWithALiveFire)
     EXPECT_EQ(parts[0].texture.find('#'), std::string::npos);
     DynamicTextureSpec fire = parseDynamicTextureName(parts[1].texture);
     EXPECT_TRUE(fire.valid && !fire.plasma) << parts[1].texture;
+}
+
+// The blended quads are cut down to the ink of their pictures, which spares the fill of their clear
+// borders: the cut never reaches into the ink nor closer to it than three texels (so that no
+// pixel with any colour loses a sample under multisampling), and the picture keeps the place
+// and scale it had on the whole sheet.
+TEST(Artwork, OverlayQuadsLeaveOutOnlyTheClearBorderOfTheirPictures)
+{
+    const double margin = 3.0;
+    for (const auto& packEntries : content_fixture::sceneEntries()) {
+        PackPtr pack = openPack(installed(packEntries.first));
+        ASSERT_TRUE(pack);
+        for (const std::string& name : packEntries.second) {
+            if (kindOf(packEntries.first, name) != Kind::Transparent)
+                continue;
+            std::vector<Part> parts;
+            std::string problem;
+            ASSERT_TRUE(readModelParts(findEntryBytes(*pack, name), parts, problem))
+                << name << ": " << problem;
+            for (const Part& part : parts) {
+                if (part.texture.size() > 1 && part.texture[1] == '#')
+                    continue; // a live texture has no clear border to know of
+                std::string what = packEntries.first + " " + name;
+                InkBox ink = inkOf(findEntryBytes(*pack, part.texture));
+                ASSERT_GT(ink.width, 0) << what;
+                if (ink.right <= ink.left)
+                    continue;
+                EXPECT_LE(part.stMin[0] * ink.width, std::max(0.0, ink.left - margin)) << what;
+                EXPECT_GE(part.stMax[0] * ink.width, std::min(double(ink.width), ink.right + margin)) << what;
+                EXPECT_LE(part.stMin[1] * ink.height, std::max(0.0, ink.top - margin)) << what;
+                EXPECT_GE(part.stMax[1] * ink.height, std::min(double(ink.height), ink.bottom + margin))
+                    << what;
+            }
+        }
+    }
+
+    // Sheets whose whole extent is known: the quad, carried out to texture 0 and 1, reaches it.
+    struct Sheet {
+        const char* pack;
+        const char* model;
+        double x0, y0, x1, y1;
+        double mostKept; // of the sheet's area
+    };
+    const Sheet sheets[] = {
+        {"calendar.pak", "null", -4.0, -4.0, 4.0, 4.0, 0.4}, // an empty cell: a faint dot
+        {"calendar.pak", "1", -4.0, -4.0, 4.0, 4.0, 0.6},
+        {"calendar.pak", "m5", -28.0, -3.8, 28.0, 4.2, 1.0},
+        {"clock.pak", "0", -2.2, -1.0, 2.2, 7.0, 1.0},
+        {"clock.pak", "am", -2.4, -1.0, 2.4, 3.8, 0.9},
+        {"utils.pak", "fps", -5.0, -1.6, 0.0, 1.6, 0.9},
+    };
+    for (const Sheet& sheet : sheets) {
+        PackPtr pack = openPack(installed(sheet.pack));
+        ASSERT_TRUE(pack);
+        std::vector<Part> parts;
+        std::string problem;
+        ASSERT_TRUE(readModelParts(findEntryBytes(*pack, sheet.model), parts, problem)) << sheet.model;
+        ASSERT_EQ(parts.size(), 1u) << sheet.model;
+        const Part& p = parts[0];
+        double unitsPerS = (p.box.max[0] - p.box.min[0]) / (p.stMax[0] - p.stMin[0]);
+        double unitsPerT = (p.box.max[1] - p.box.min[1]) / (p.stMax[1] - p.stMin[1]);
+        EXPECT_NEAR(p.box.min[0] - p.stMin[0] * unitsPerS, sheet.x0, 1e-9) << sheet.model;
+        EXPECT_NEAR(p.box.min[0] + (1.0 - p.stMin[0]) * unitsPerS, sheet.x1, 1e-9) << sheet.model;
+        EXPECT_NEAR(p.box.max[1] + p.stMin[1] * unitsPerT, sheet.y1, 1e-9) << sheet.model; // t = 0 at the top
+        EXPECT_NEAR(p.box.max[1] - (1.0 - p.stMin[1]) * unitsPerT, sheet.y0, 1e-9) << sheet.model;
+        double kept = (p.stMax[0] - p.stMin[0]) * (p.stMax[1] - p.stMin[1]);
+        EXPECT_LE(kept, sheet.mostKept) << sheet.model;
+    }
 }
 
 // Placements the scene depends on: the background covers the view from 5:4 to 21:9 at depth 200

@@ -4,6 +4,8 @@
 // The output depends on nothing but this program: two runs give the same bytes.
 #include "artwork.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -27,11 +29,61 @@ void addEntry(std::vector<PackEntrySource>& pack, const std::string& name, std::
     pack.push_back(std::move(entry));
 }
 
+// Texels of margin around the ink. Multisampling shades a pixel once, at its centre, so a pixel
+// that the cut quad covers only in part still takes the colour its centre has in the whole quad.
+// That colour is clear unless the centre lies within a texel of the ink (bilinear filtering),
+// and then three texels of the cut quad lie around it: more than the reach of the pixel's samples
+// (under 0.4 pixels) wherever a pixel spans fewer than seven texels, which is every size the
+// overlay is shown at but the smallest previews. There one sample at the faintest edge may differ.
+const int kInkMargin = 4;
+
+TexelBox inkWindow(cairo_surface_t* picture)
+{
+    const Pixels pixels = pixelsOf(picture);
+    TexelBox ink{pixels.width, pixels.height, 0, 0};
+    for (int y = 0; y < pixels.height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(pixels.data + size_t(y) * pixels.stride);
+        for (int x = 0; x < pixels.width; ++x)
+            if ((row[x] >> 24) != 0) { // ARGB32: alpha is the top byte
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x + 1);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    }
+    if (ink.left >= ink.right) // nothing but clear texels: keep the whole picture
+        return TexelBox{0, 0, pixels.width, pixels.height};
+    return TexelBox{std::max(0, ink.left - kInkMargin), std::max(0, ink.top - kInkMargin),
+                    std::min(pixels.width, ink.right + kInkMargin),
+                    std::min(pixels.height, ink.bottom + kInkMargin)};
+}
+
+// A blended or alpha-tested quad draws nothing where its picture is clear: cut to the ink, it puts
+// the same pixels on the screen and spares the fill of the clear border (more than half of a day
+// number's quad, nearly all of an empty cell's). An opaque quad is kept whole.
+ModelPartSource makePictureQuad(const std::string& textureName, cairo_surface_t* picture, double x0,
+                                double y0, double x1, double y1, const ModelMaterial& material)
+{
+    if (!material.transparent && !material.alphaTest)
+        return makeQuadPart(textureName, x0, y0, x1, y1, material);
+    const double width = cairo_image_surface_get_width(picture);
+    const double height = cairo_image_surface_get_height(picture);
+    const TexelBox box = inkWindow(picture);
+    TextureWindow window;
+    window.s0 = box.left / width;
+    window.s1 = box.right / width;
+    window.t0 = box.top / height;
+    window.t1 = box.bottom / height;
+    // Row 0 of the picture is the quad's top edge, at y1.
+    return makeQuadPart(textureName, x0 + (x1 - x0) * window.s0, y1 - (y1 - y0) * window.t1,
+                        x0 + (x1 - x0) * window.s1, y1 - (y1 - y0) * window.t0, material, window);
+}
+
 void addQuadPicture(std::vector<PackEntrySource>& pack, const std::string& name, cairo_surface_t* picture,
                     double x0, double y0, double x1, double y1, const ModelMaterial& material)
 {
     addEntry(pack, name + ".png", encodePng(picture));
-    addEntry(pack, name, encodeModel({makeQuadPart(name + ".png", x0, y0, x1, y1, material)}));
+    addEntry(pack, name, encodeModel({makePictureQuad(name + ".png", picture, x0, y0, x1, y1, material)}));
 }
 
 static bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes)

@@ -163,9 +163,9 @@ void addSelection(std::vector<PackEntrySource>& pack)
     cairo_destroy(sheet.cr);
     sheet.cr = nullptr;
     addEntry(pack, "sel.png", encodePng(sheet.surface));
+    ModelPartSource ring = makePictureQuad("sel.png", sheet.surface, -4.6, -4.6, 4.6, 4.6, overlayMaterial());
     cairo_surface_destroy(sheet.surface);
 
-    ModelPartSource ring = makeQuadPart("sel.png", -4.6, -4.6, 4.6, 4.6, overlayMaterial());
     // The fire's heat rises from the texture's last row toward row 0, the quad's top.
     ModelPartSource fire = makeQuadPart("s#Fire32,32", -3.6, -3.8, 3.6, 3.4, overlayMaterial());
     addEntry(pack, "sel", encodeModel({ring, fire}));
