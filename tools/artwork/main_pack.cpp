@@ -25,12 +25,15 @@ std::vector<unsigned char> backgroundModel(const std::string& texture)
     return encodeModel({part});
 }
 
-// A leaf: an 8 x 8 grid over the picture's square, cupped across the midrib and arched along
-// it, so the light changes across the blade as it turns. The tip (picture top) points to +x,
+// A leaf: a 4 x 4 grid over the picture's square, cupped across the midrib and arched along
+// it, so the light changes across the blade as it turns. The curve is gentle: a finer grid of
+// 8 x 8 changes a leaf drawn a third of the screen high by a few levels of shading, and its
+// triangles, a few pixels each in a small window, cost a software rasteriser nearly half as
+// much again as the whole leaf does on this grid. The tip (picture top) points to +x,
 // the picture's left edge to +y, the front faces +z. Half-size 13 units: 6.5 after the node's
 // scale of 0.5.
 const double kLeafHalf = 13.0;
-const int kLeafGrid = 8;
+const int kLeafGrid = 4;
 
 ModelVertex leafVertex(int i, int j, double cup, double arch, double twist)
 {
