@@ -13,6 +13,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -443,4 +445,76 @@ TEST_F(ModelFixture, OpaqueTransparentAndAlphaTestedPartsAtTheirProjectedPlace)
     project(modelview, 0, 3, 0, x, y);
     expectPixel(x, y, 0, 0, 0, "outside the model");
     delete node;
+}
+
+// The content generator cuts each blended quad of the overlay down to the ink of its picture.
+// Drawn on a multisampled window, the cut quad of the installed packs puts the same pixels on the
+// screen as the whole sheet it came from (up to a level of rounding), with the picture at one,
+// two and four texels a pixel and off the pixel grid.
+TEST(CutOverlayQuad, DrawsTheSamePixelsAsItsWholeSheet)
+{
+    struct Sheet {
+        const char* pack;
+        const char* model;
+        double x0, y0, x1, y1;
+        double unitsPerTexel; // across
+    };
+    const Sheet sheets[] = {
+        {"calendar.pak", "1", -4.0, -4.0, 4.0, 4.0, 8.0 / 64},
+        {"calendar.pak", "null", -4.0, -4.0, 4.0, 4.0, 8.0 / 16},
+        {"clock.pak", "0", -2.2, -1.0, 2.2, 7.0, 4.4 / 64},
+        {"utils.pak", "fps", -5.0, -1.6, 0.0, 1.6, 5.0 / 64},
+    };
+    const int size = 128;
+    TempDir dir;
+    GlTestWindow window(size, size, true);
+    setBaseDirectory(sceneState.resourceManager, dir.path + "/");
+    const double unitsPerPixelAtOne = 2.0 * std::tan(22.5 * 3.14159265358979323846 / 180.0) / size;
+    for (const Sheet& sheet : sheets) {
+        std::string problem;
+        PackFile* installed = loadPack(std::string(SYLVARA_INSTALL_TREE) + "/" + sheet.pack, &problem);
+        ASSERT_NE(installed, nullptr) << problem;
+        const std::string picture = std::string(sheet.model) + ".png";
+        EntryBytes cut = findEntryBytes(*installed, sheet.model);
+        EntryBytes pixels = findEntryBytes(*installed, picture);
+        ASSERT_TRUE(cut.data && pixels.data) << sheet.model;
+        ModelMaterial blended;
+        blended.transparent = true;
+        writeFixturePack(dir, "sheet.pak",
+                         {{"cut", std::vector<unsigned char>(cut.data, cut.data + cut.size)},
+                          {picture, std::vector<unsigned char>(pixels.data, pixels.data + pixels.size)},
+                          {"whole", encodeModel({makeQuadPart(picture, sheet.x0, sheet.y0, sheet.x1, sheet.y1,
+                                                              blended)})}});
+        destroyPack(installed);
+
+        for (double texelsPerPixel : {1.0, 2.0, 4.0}) {
+            double depth = sheet.unitsPerTexel * texelsPerPixel / unitsPerPixelAtOne;
+            if (depth > 240.0) // past the far plane
+                continue;
+            std::vector<unsigned char> shown[2];
+            for (int which = 0; which < 2; ++which) {
+                SceneNode* node = new SceneNode;
+                loadModel(*node, "sheet.pak", which == 0 ? "whole" : "cut");
+                setPosition(*node, 0.37 * sheet.unitsPerTexel, -0.21 * sheet.unitsPerTexel, -depth);
+                glClearColor(0.2f, 0.35f, 0.5f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glLoadIdentity();
+                drawNode(*node);
+                drawTransparent();
+                shown[which] = readWindow(size, size);
+                takeDownTree(node);
+            }
+            int largest = 0;
+            size_t inked = 0;
+            for (size_t i = 0; i < shown[0].size(); i += 4) {
+                for (size_t k = 0; k < 3; ++k)
+                    largest = std::max(largest, std::abs(shown[0][i + k] - shown[1][i + k]));
+                inked += shown[0][i] != shown[0][0] || shown[0][i + 1] != shown[0][1];
+            }
+            EXPECT_LE(largest, 1) << sheet.model << " at " << texelsPerPixel << " texels a pixel";
+            EXPECT_GT(inked, 0u) << sheet.model << ": the sheet should show something";
+        }
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(sceneState.resourceManager.packs.empty());
 }

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <stdlib.h>
 
-GlTestWindow::GlTestWindow(int width, int height)
+GlTestWindow::GlTestWindow(int width, int height, bool multisample)
 {
     // A virtual X server resets when its last client leaves and turns new connections away while
     // it does; with test programs running side by side, one may knock during another's exit. Stay
@@ -24,6 +24,8 @@ GlTestWindow::GlTestWindow(int width, int height)
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
     if (!SDL_SetVideoMode(width, height, 32, SDL_OPENGL))
         throw std::runtime_error(std::string("SDL_SetVideoMode: ") + SDL_GetError());
     display.width = width;
@@ -44,6 +46,15 @@ void readPixel(int x, int y, unsigned char rgba[4])
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+std::vector<unsigned char> readWindow(int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 std::vector<unsigned char> readTexture(unsigned int texture, int& width, int& height)

@@ -10,7 +10,8 @@
 struct GlTestWindow {
     Display display;
     bool open = false;
-    explicit GlTestWindow(int width = 64, int height = 64);
+    // multisample: four samples a pixel, as the saver asks for its own windows.
+    explicit GlTestWindow(int width = 64, int height = 64, bool multisample = false);
     ~GlTestWindow();
     GlTestWindow(const GlTestWindow&) = delete;
     GlTestWindow& operator=(const GlTestWindow&) = delete;
@@ -18,5 +19,7 @@ struct GlTestWindow {
 
 // RGBA bytes of the back buffer's pixel (x, y), y counted from the bottom as GL does.
 void readPixel(int x, int y, unsigned char rgba[4]);
+// RGBA bytes of the whole back buffer, bottom row first.
+std::vector<unsigned char> readWindow(int width, int height);
 // The texture's level-0 RGBA pixels (glGetTexImage), row 0 first.
 std::vector<unsigned char> readTexture(unsigned int texture, int& width, int& height);
