@@ -49,6 +49,16 @@ inline bool readBytes(ByteCursor& c, void* out, size_t count)
     return true;
 }
 
+// Little-endian integers at p; the caller has checked that the bytes are there.
+inline uint16_t littleU16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline uint32_t littleU32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 inline bool readU8(ByteCursor& c, uint8_t& out)
 {
     return readBytes(c, &out, 1);
@@ -59,7 +69,7 @@ inline bool readU32(ByteCursor& c, uint32_t& out)
     unsigned char b[4];
     if (!readBytes(c, b, 4))
         return false;
-    out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    out = littleU32(b);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "resources/pack_file.h"
 
 #include "platform/files.h"
+#include "resources/byte_cursor.h"
 #include "resources/limits.h"
 
 #include <algorithm>
@@ -50,10 +51,6 @@ bool refuse(std::string* problem, const std::string& reason)
     return false;
 }
 
-} // namespace
-
-namespace {
-
 // Reads count bytes at offset of the pack's image or file into `into`; false when it cannot.
 using ReadAt = bool (*)(const PackFile& pack, uint64_t offset, size_t count, unsigned char* into);
 
@@ -69,11 +66,6 @@ bool readFromImage(const PackFile& pack, uint64_t offset, size_t count, unsigned
 bool readFromFile(const PackFile& pack, uint64_t offset, size_t count, unsigned char* into)
 {
     return readFileAt(pack.file, offset, count, into);
-}
-
-uint32_t littleU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // Walks the entries of a pack image of `total` bytes, reading each header through readAt, and

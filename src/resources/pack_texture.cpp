@@ -6,6 +6,7 @@
 #include "resources/pack_texture.h"
 
 #include "platform/quiet_stderr.h"
+#include "resources/byte_cursor.h"
 #include "resources/limits.h"
 
 #include <SDL.h>
@@ -82,16 +83,6 @@ void uploadRgba(SDL_Surface* surface)
     glPopClientAttrib();
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-}
-
-uint16_t littleU16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t littleU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The sides of a BMP whose header is one the decoder handles soundly; false for anything else.

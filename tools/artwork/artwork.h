@@ -25,16 +25,10 @@ std::vector<unsigned char> buildPreviewBmp(const std::vector<PackEntrySource>& m
 ModelMaterial overlayMaterial(); // blended at the end of the frame, unlit
 ModelMaterial opaqueMaterial();
 void addEntry(std::vector<PackEntrySource>& pack, const std::string& name, std::vector<unsigned char> bytes);
-// A quad over (x0, y0)-(x1, y1) showing the picture, cut down to its ink when the material
-// blends or alpha-tests (see inkWindow).
+// A quad over (x0, y0)-(x1, y1) showing the picture, cut down to the part that is not clear
+// (with a margin) when the material blends or alpha-tests.
 ModelPartSource makePictureQuad(const std::string& textureName, cairo_surface_t* picture, double x0,
                                 double y0, double x1, double y1, const ModelMaterial& material);
-// The picture's texels that are not clear, grown by a margin, in texels: left and top inclusive,
-// right and bottom exclusive. The whole picture when nothing in it is clear at the margin.
-struct TexelBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-TexelBox inkWindow(cairo_surface_t* picture);
 // Adds the picture as "<name>.png" and a one-quad model "<name>" over (x0, y0)-(x1, y1).
 void addQuadPicture(std::vector<PackEntrySource>& pack, const std::string& name, cairo_surface_t* picture,
                     double x0, double y0, double x1, double y1, const ModelMaterial& material);

@@ -5,7 +5,6 @@
 #include "artwork.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -37,20 +36,24 @@ void addEntry(std::vector<PackEntrySource>& pack, const std::string& name, std::
 // overlay is shown at but the smallest previews. There one sample at the faintest edge may differ.
 const int kInkMargin = 4;
 
-TexelBox inkWindow(cairo_surface_t* picture)
+// Texels of a picture: left and top inclusive, right and bottom exclusive.
+struct TexelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The texels that are not clear, grown by the margin; the whole picture when all is clear.
+static TexelBox inkWindow(cairo_surface_t* picture)
 {
     const Pixels pixels = pixelsOf(picture);
     TexelBox ink{pixels.width, pixels.height, 0, 0};
-    for (int y = 0; y < pixels.height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(pixels.data + size_t(y) * pixels.stride);
+    for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x)
-            if ((row[x] >> 24) != 0) { // ARGB32: alpha is the top byte
+            if (alphaAt(pixels, x, y) != 0) {
                 ink.left = std::min(ink.left, x);
                 ink.right = std::max(ink.right, x + 1);
                 ink.top = std::min(ink.top, y);
                 ink.bottom = std::max(ink.bottom, y + 1);
             }
-    }
     if (ink.left >= ink.right) // nothing but clear texels: keep the whole picture
         return TexelBox{0, 0, pixels.width, pixels.height};
     return TexelBox{std::max(0, ink.left - kInkMargin), std::max(0, ink.top - kInkMargin),

@@ -46,6 +46,12 @@ struct Pixels {
     int stride = 0; // bytes from one row to the next
 };
 Pixels pixelsOf(cairo_surface_t* surface);
+// The alpha of texel (x, y) of an ARGB32 surface's pixels, 0 for clear.
+inline unsigned alphaAt(const Pixels& pixels, int x, int y)
+{
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(pixels.data + size_t(y) * pixels.stride);
+    return row[x] >> 24; // ARGB32: alpha is the top byte
+}
 
 // RGBA PNG (colour type 6, 8 bits per channel, alpha always present) of an ARGB32 surface.
 // Written here rather than by Cairo, which drops the alpha channel of opaque pictures.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <thread>
 
 namespace {
@@ -70,12 +69,10 @@ bool cellIsClear(const Pixels& picture, int i, int j)
     const int right = std::min(picture.width, (i + 1) * cellWidth + kClearCellMargin);
     const int top = std::max(0, j * cellHeight - kClearCellMargin);
     const int bottom = std::min(picture.height, (j + 1) * cellHeight + kClearCellMargin);
-    for (int y = top; y < bottom; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(picture.data + size_t(y) * picture.stride);
+    for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            if ((row[x] >> 24) != 0) // ARGB32: alpha is the top byte
+            if (alphaAt(picture, x, y) != 0)
                 return false;
-    }
     return true;
 }
 
