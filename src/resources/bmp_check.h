@@ -12,6 +12,7 @@
 // header with a positive width, a height other than -2^31 (negative: rows stored top-down) and
 // either no compression (1, 4, 8, 16, 24 or 32 bits) or bit-field masks (16 or 32 bits); one
 // plane; no more palette colours than the bits can index; the palette or masks, and every pixel
-// row, inside the file. Run-length coding is refused (neither SDL's BMP reader nor stb_image
-// decodes it). False, and width and height untouched, for anything else.
+// row, inside the file. Run-length coding is refused: SDL 1.2's BMP reader (the preview's) and
+// stb_image (the Windows pack decoder) cannot decode it. False, and width and height untouched,
+// for anything else.
 bool checkBmp(const unsigned char* data, size_t size, uint32_t& width, uint32_t& height);
