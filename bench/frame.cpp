@@ -4,8 +4,9 @@
 //              clock and frame-rate read-out all on) drawn by the saver's frame function, after a
 //              warm-up of 40 s of scene time, stepped 100 ms a frame, that fills the sky with
 //              leaves; 20 s of frames.
-//   bare       the same scene, the same leaves, with the overlay tree left out of the frame: what
-//              every overlay off costs; 20 s.
+//   bare       the same scene, the same leaves, with the overlay tree left out of the frame and
+//              the generated textures that only the overlay draws with (the calendar's Fire) not
+//              generated: what every overlay off costs; 20 s.
 //   reference  on the same display, opened the same way: each frame only a clear and one
 //              full-screen quad with a 2048 x 1024 texture (the background pictures' size); 20 s.
 //              The three take turns in one-second slices, so a changing machine load hits all.
@@ -15,14 +16,8 @@
 //              display and swaps one cleared frame) in turns, three times each: from exec to the
 //              first frame on the screen, and the peak resident memory of each once it runs.
 // Prints METRIC scene_fps, bare_scene_fps, reference_fps, scene_fps_vs_reference,
-// overlay_cost_ratio, startup_ms, floor_startup_ms, startup_over_floor_ms, peak_rss_mb,
+// scene_fps_vs_bare, startup_ms, floor_startup_ms, startup_over_floor_ms, peak_rss_mb,
 // floor_rss_mb, rss_over_floor_mb.
-// Xlib's Display would clash with the saver's own record of that name.
-#define Display XDisplay
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Display
-
 #include "display/display.h"
 #include "dyntex/dynamic_texture.h"
 #include "resources/resource_manager.h"
@@ -35,6 +30,7 @@
 #include "support/e2e_support.h"
 #include "support/overlay_settings.h"
 #include "support/test_support.h"
+#include "x_screen/x_screen.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -205,10 +201,43 @@ void printFrameCosts(uint32_t offset, int frames)
         std::printf("COST %s %.2f ms\n", stages[i], 1000.0 * spent[i] / frames);
 }
 
+// The GL names of the generated textures that the node's subtree draws with.
+void collectDynamicTextures(const SceneNode& node, std::vector<GLuint>& textures)
+{
+    for (const MeshPart* part : node.meshParts)
+        if (part->dynamicTexture && part->texture != 0)
+            textures.push_back(part->texture);
+    for (const SceneNode* child : node.children)
+        collectDynamicTextures(*child, textures);
+}
+
+// The generated textures left when the overlay is off: those that the overlay tree alone draws
+// with (the calendar's Fire) are taken out, so that their generators do not run.
+DynamicTextureManager withoutOverlayTextures(const DynamicTextureManager& manager)
+{
+    std::vector<GLuint> overlay, scene;
+    collectDynamicTextures(*appState.overlayRoot, overlay);
+    collectDynamicTextures(*appState.sceneRoot, scene);
+    auto has = [](const std::vector<GLuint>& list, GLuint texture) {
+        return std::find(list.begin(), list.end(), texture) != list.end();
+    };
+    DynamicTextureManager bare;
+    for (size_t i = 0; i < manager.textures.size(); ++i) {
+        const GLuint texture = manager.textures[i]->glTexture;
+        if (has(overlay, texture) && !has(scene, texture))
+            continue;
+        bare.textures.push_back(manager.textures[i]);
+        bare.names.push_back(manager.names[i]);
+        bare.counts.push_back(manager.counts[i]);
+    }
+    return bare;
+}
+
 // One display, one GL context: the scene is built and its sky filled in stepped scene time, then
 // scene, bare scene and reference take turns in one-second slices, so that all see the same share
 // of a machine whose load changes. The bare scene is the same frame with an empty overlay tree in
-// place of the real one: the same leaves, the same background, no overlay.
+// place of the real one and without the generated textures only the overlay uses: the same
+// leaves, the same background, nothing of the overlay drawn or generated.
 int runChild(const Options& options)
 {
     setBaseDirectory(sceneState.resourceManager, options.installDir + "/");
@@ -229,13 +258,24 @@ int runChild(const Options& options)
 
     SceneNode* overlay = appState.overlayRoot;
     SceneNode noOverlay;
+    const DynamicTextureManager allTextures = sceneState.dynamicTextures;
+    const DynamicTextureManager bareTextures = withoutOverlayTextures(allTextures);
+    std::printf("OVERLAY_TEXTURES %zu generated, not on the bare side\n",
+                allTextures.textures.size() - bareTextures.textures.size());
     Side scene, bare, reference;
     const double slice = 1.0;
     for (double done = 0.0; done < options.seconds; done += slice) {
         addSlice(reference, slice, [&quad] { drawReferenceFrame(quad); });
         addSlice(scene, slice, sceneFrame);
         appState.overlayRoot = &noOverlay;
+        sceneState.dynamicTextures = bareTextures;
         addSlice(bare, slice, sceneFrame);
+        // Frames neither make nor drop generated textures, so the whole set can be put back as it was.
+        if (sceneState.dynamicTextures.textures != bareTextures.textures) {
+            std::fprintf(stderr, "bench_frame: the bare frames changed the generated textures\n");
+            _exit(1);
+        }
+        sceneState.dynamicTextures = allTextures;
         appState.overlayRoot = overlay;
     }
     printFrameCosts(offset, 100);
@@ -276,27 +316,6 @@ bool measureFrames(const Options& options, FrameRates& rates)
     return pclose(pipe) == 0 && rates.scene > 0.0 && rates.bare > 0.0 && rates.reference > 0.0;
 }
 
-// Any of a few spots of the screen no longer black: the first frame has been swapped.
-bool screenDrawn(XDisplay* x)
-{
-    Window root = DefaultRootWindow(x);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(x, root, &attributes);
-    const int spots[3][2] = {{attributes.width / 2, attributes.height / 2},
-                             {attributes.width / 4, attributes.height * 3 / 4},
-                             {attributes.width * 3 / 4, attributes.height / 4}};
-    for (const auto& spot : spots) {
-        XImage* image = XGetImage(x, root, spot[0], spot[1], 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            continue;
-        unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        if (pixel != 0)
-            return true;
-    }
-    return false;
-}
-
 long peakResidentKilobytes(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -314,7 +333,7 @@ struct Startup {
 
 // Starts a program and watches the screen: exec to its first frame, then its peak resident
 // memory after `running` seconds. False when it drew nothing within 30 s.
-bool measureOneStart(XDisplay* x, const std::string& program, const std::vector<std::string>& env,
+bool measureOneStart(XScreen* x, const std::string& program, const std::vector<std::string>& env,
                      double running, Startup& startup)
 {
     while (screenDrawn(x)) // a black screen to start from
@@ -336,7 +355,7 @@ bool measureOneStart(XDisplay* x, const std::string& program, const std::vector<
     startup.ms = secondsSince(start) * 1000.0;
     std::this_thread::sleep_for(std::chrono::duration<double>(running));
     startup.peakMb = peakResidentKilobytes(pid) / 1024.0;
-    kill(pid, SIGKILL);
+    ::kill(pid, SIGKILL); // POSIX kill, beside the scene's kill(SceneNode&)
     waitpid(pid, nullptr, 0);
     return drawn && startup.peakMb > 0.0;
 }
@@ -357,7 +376,7 @@ bool measureStartup(const Options& options, Startup& saver, Startup& floorStart)
     const std::vector<std::string> saverEnv = {"SYLVARA_REGISTRY_ROOT=" + sandbox.registryRoot,
                                                "XDG_CONFIG_HOME=" + sandbox.configHome};
 
-    XDisplay* x = XOpenDisplay(nullptr);
+    XScreen* x = openXScreen();
     if (!x)
         return false;
     std::vector<double> saverMs, saverMb, floorMs, floorMb;
@@ -371,7 +390,7 @@ bool measureStartup(const Options& options, Startup& saver, Startup& floorStart)
         saverMs.push_back(one.ms);
         saverMb.push_back(one.peakMb);
     }
-    XCloseDisplay(x);
+    closeXScreen(x);
     saver.ms = median(saverMs);
     saver.peakMb = median(saverMb);
     floorStart.ms = median(floorMs);
@@ -381,13 +400,10 @@ bool measureStartup(const Options& options, Startup& saver, Startup& floorStart)
 
 bool displayUsable()
 {
-    if (!std::getenv("DISPLAY"))
-        return false;
-    XDisplay* x = XOpenDisplay(nullptr);
-    if (!x)
-        return false;
-    XCloseDisplay(x);
-    return true;
+    XScreen* x = openXScreen();
+    const bool usable = x != nullptr;
+    closeXScreen(x);
+    return usable;
 }
 
 } // namespace
@@ -449,7 +465,7 @@ int main(int argc, char** argv)
     std::printf("METRIC bare_scene_fps %.1f\n", rates.bare);
     std::printf("METRIC reference_fps %.1f\n", rates.reference);
     std::printf("METRIC scene_fps_vs_reference %.3f\n", rates.scene / rates.reference);
-    std::printf("METRIC overlay_cost_ratio %.3f\n", rates.scene / rates.bare);
+    std::printf("METRIC scene_fps_vs_bare %.3f\n", rates.scene / rates.bare);
     std::printf("METRIC startup_ms %.0f\n", saver.ms);
     std::printf("METRIC floor_startup_ms %.0f\n", floorStart.ms);
     std::printf("METRIC startup_over_floor_ms %.0f\n", saver.ms - floorStart.ms);

@@ -3,14 +3,18 @@
 // after the other: once with the default frame limit (the display's refresh rate, else 60) and
 // once with --max-fps 0; then once more with the default limit in a window of its own (--window
 // 400x300, where the saver asks for multisampling itself) for comparison.
-// Each run: a few seconds to build the scene, then the measured stretch (20 s by default).
-//   fps        frames drawn from the first frame to the end, as the saver itself reports them
-//              at exit when SYLVARA_REPORT_FRAMES is set;
+// Each run lasts the warm-up (4 s by default) and the measured time (20 s) and is then ended with
+// SIGTERM. Both figures of a run cover one stretch: from the saver's first frame to its end.
+//   fps        frames per second over the stretch, as the saver itself reports them at exit
+//              when SYLVARA_REPORT_FRAMES is set ("drew N frames in M ms", M from its first
+//              frame);
 //   cpu_cores  processor seconds (user + system, from /proc/PID/stat) per wall-clock second
-//              over the measured stretch: 1.0 is one core kept busy.
+//              over the same M ms: 1.0 is one core kept busy. The processor time is sampled
+//              every 10 ms while the saver runs; the stretch starts M ms before SIGTERM (at most
+//              a frame early) and the processor time there is read between the samples.
 // Prints METRIC paced_fps, paced_cpu_cores, unpaced_fps, unpaced_cpu_cores, own_window_paced_fps
-// and own_window_paced_cpu_cores. The figures are
-// absolute, for information: they depend on the machine and its load.
+// and own_window_paced_cpu_cores. The figures are absolute, for information: they depend on the
+// machine and its load.
 #include "support/test_support.h"
 
 #include <X11/Xlib.h>
@@ -33,8 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    double seconds = 20.0;  // measured stretch of each run
-    double warmup = 4.0;    // from exec to the start of the measured stretch
+    double seconds = 20.0;  // measured time of each run, after the warm-up
+    double warmup = 4.0;    // from exec to the measured time: about what building the scene takes
     std::string installDir; // the installation tree with the packs and the executable
 };
 
@@ -69,6 +73,28 @@ double processorSeconds(pid_t pid)
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The process's processor time at one moment: seconds since its start, processor seconds.
+struct CpuSample {
+    double at = 0.0;
+    double cpu = 0.0;
+};
+
+// Processor seconds at `at`, read between the two samples around it (samples in time order, at
+// least one); before the first sample, the first.
+double cpuAt(const std::vector<CpuSample>& samples, double at)
+{
+    if (at <= samples.front().at)
+        return samples.front().cpu;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i].at < at)
+            continue;
+        const CpuSample& a = samples[i - 1];
+        const CpuSample& b = samples[i];
+        return a.cpu + (b.cpu - a.cpu) * (at - a.at) / (b.at - a.at);
+    }
+    return samples.back().cpu;
 }
 
 // Where the saver draws: in a host window (the display's window given, as XScreenSaver does) or
@@ -112,12 +138,19 @@ bool runSaver(const Options& options, ::Display* host, const std::vector<std::st
     }
     if (pid < 0)
         return false;
-    std::this_thread::sleep_until(start + std::chrono::duration<double>(options.warmup));
-    double cpuBefore = processorSeconds(pid);
-    Clock::time_point measured = Clock::now();
-    std::this_thread::sleep_until(measured + std::chrono::duration<double>(options.seconds));
-    double cpuAfter = processorSeconds(pid);
-    double wall = secondsSince(measured);
+    std::vector<CpuSample> samples;
+    bool readable = true;
+    const double end = options.warmup + options.seconds;
+    for (double now = secondsSince(start); now < end; now = secondsSince(start)) {
+        const double cpu = processorSeconds(pid);
+        readable = readable && cpu >= 0.0;
+        samples.push_back({now, cpu});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double cpuAtEnd = processorSeconds(pid);
+    const double endAt = secondsSince(start);
+    readable = readable && cpuAtEnd >= 0.0;
+    samples.push_back({endAt, cpuAtEnd});
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -131,13 +164,15 @@ bool runSaver(const Options& options, ::Display* host, const std::vector<std::st
     size_t at = err.find("Sylvara: drew ");
     if (at == std::string::npos ||
         std::sscanf(err.c_str() + at, "Sylvara: drew %lu frames in %lu ms", &frames, &milliseconds) != 2 ||
-        milliseconds == 0 || cpuBefore < 0.0 || cpuAfter < 0.0) {
+        milliseconds == 0 || !readable) {
         std::fprintf(stderr, "bench_pacing: the saver gave no frame count (status %d): %s\n", status,
                      err.c_str());
         return false;
     }
-    figures.fps = static_cast<double>(frames) * 1000.0 / static_cast<double>(milliseconds);
-    figures.cpuCores = (cpuAfter - cpuBefore) / wall;
+    const double stretch = static_cast<double>(milliseconds) / 1000.0;
+    figures.fps = static_cast<double>(frames) / stretch;
+    figures.cpuCores = (cpuAtEnd - cpuAt(samples, endAt - stretch)) / stretch;
+    std::printf("  %lu frames in %.2f s from the first frame\n", frames, stretch);
     return true;
 }
 

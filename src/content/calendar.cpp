@@ -5,7 +5,7 @@
 // page carries the day it was built for and kills itself once the day differs, so at midnight
 // the new page appears and the old one goes in the same frame.
 #include "content/calendar.h"
-#include "content/endless_state.h"
+#include "content/start_animation.h"
 
 #include "content/content_state.h"
 #include "content/local_time.h"

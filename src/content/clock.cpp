@@ -5,7 +5,7 @@
 // new digit node tagged with that value, and the old digit, drawn after the slot's animations
 // have run, sees that the time no longer matches its tag and kills itself in the same frame.
 #include "content/clock.h"
-#include "content/endless_state.h"
+#include "content/start_animation.h"
 
 #include "content/content_state.h"
 #include "content/local_time.h"

@@ -54,9 +54,18 @@ inline uint16_t littleU16(const unsigned char* p)
 {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
+inline uint32_t littleU24(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
 inline uint32_t littleU32(const unsigned char* p)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return littleU24(p) | uint32_t(p[3]) << 24;
+}
+// A big-endian 32-bit integer at p (PNG's byte order); the caller has checked the bytes.
+inline uint32_t bigU32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 inline bool readU8(ByteCursor& c, uint8_t& out)

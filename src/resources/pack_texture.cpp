@@ -6,6 +6,7 @@
 #include "resources/pack_texture.h"
 
 #include "platform/quiet_stderr.h"
+#include "resources/bmp_check.h"
 #include "resources/byte_cursor.h"
 #include "resources/limits.h"
 
@@ -85,77 +86,10 @@ void uploadRgba(SDL_Surface* surface)
         SDL_UnlockSurface(surface);
 }
 
-// The sides of a BMP whose header is one the decoder handles soundly; false for anything else.
-// SDL_image trusts a BMP header: it hands the bit count to SDL, which keeps it in a byte (1537
-// bits became a surface of 1 bit per pixel and 193 bytes per pixel, whose conversion read
-// through a null pointer), and it reads as many palette colours as the header says into a
-// palette of 256. So only the layouts that writers make are let through: one plane; 1, 4, 8, 24
-// bits, or 16 and 32; no compression, run-length coding with its own bit count, or bit-field
-// masks with 16 or 32 bits; no more palette colours than the bit count can index; and every row
-// of an uncompressed picture inside the file.
-bool readBmpSize(EntryBytes bytes, uint32_t& width, uint32_t& height)
-{
-    constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
-    const unsigned char* p = bytes.data;
-    if (bytes.size < 26)
-        return false;
-    const uint32_t pixelStart = littleU32(p + 10);
-    const uint32_t headerSize = littleU32(p + 14);
-    uint32_t planes = 0, bits = 0, compression = kRgb, colours = 0, paletteEntryBytes = 4;
-    if (headerSize == 12) {
-        // The old OS/2 header: 16-bit sizes, no compression, three-byte palette entries.
-        width = littleU16(p + 18);
-        height = littleU16(p + 20);
-        planes = littleU16(p + 22);
-        bits = littleU16(p + 24);
-        paletteEntryBytes = 3;
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-            return false;
-    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
-               headerSize == 124) {
-        if (bytes.size < 14 + size_t(headerSize))
-            return false;
-        const int32_t w = static_cast<int32_t>(littleU32(p + 18));
-        const int32_t h = static_cast<int32_t>(littleU32(p + 22));
-        if (w <= 0 || h == INT32_MIN)
-            return false;
-        width = static_cast<uint32_t>(w);
-        height = h < 0 ? static_cast<uint32_t>(-h) : static_cast<uint32_t>(h);
-        planes = littleU16(p + 26);
-        bits = littleU16(p + 28);
-        compression = littleU32(p + 30);
-        colours = littleU32(p + 46);
-        const bool consistent = (compression == kRgb && (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
-                                                         bits == 24 || bits == 32)) ||
-                                (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4) ||
-                                (compression == kBitFields && (bits == 16 || bits == 32));
-        if (!consistent)
-            return false;
-    } else {
-        return false;
-    }
-    if (planes != 1 || width == 0 || height == 0)
-        return false;
-    uint64_t tablesEnd = 14 + uint64_t(headerSize);
-    if (bits <= 8) {
-        if (colours > (1u << bits))
-            return false;
-        tablesEnd += uint64_t(colours ? colours : 1u << bits) * paletteEntryBytes;
-    } else if (compression == kBitFields && headerSize == 40) {
-        tablesEnd += 12; // the red, green and blue masks follow the short header
-    }
-    if (pixelStart < 14 + headerSize || pixelStart >= bytes.size)
-        return false;
-    if (compression == kRle8 || compression == kRle4)
-        return tablesEnd <= bytes.size;
-    const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
-    return tablesEnd <= bytes.size && uint64_t(pixelStart) + rowBytes * height <= bytes.size;
-}
-
-// Whether the entry is a picture the saver decodes: a PNG or a sound BMP (the formats the packs
-// use) whose header asks for no more pixels than kLargestPicturePixels and no side longer than a
-// texture can be. The decoder allocates the whole surface from the header alone, so a few
-// hostile bytes could otherwise ask for gigabytes; any other format is never handed to SDL_image.
+// Whether the entry is a picture the saver decodes: a PNG or a BMP that passes checkBmp (the
+// formats the packs use) whose header asks for no more pixels than kLargestPicturePixels and no side longer
+// than a texture can be. The decoder allocates the whole surface from the header alone, so a few hostile
+// bytes could otherwise ask for gigabytes; any other format is never handed to SDL_image.
 bool isDecodablePicture(EntryBytes bytes)
 {
     uint32_t width = 0, height = 0;
@@ -165,10 +99,10 @@ bool isDecodablePicture(EntryBytes bytes)
         if (std::memcmp(bytes.data + 12, "IHDR", 4) != 0)
             return false;
         const unsigned char* p = bytes.data + 16;
-        width = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-        height = uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7];
+        width = bigU32(p);
+        height = bigU32(p + 4);
     } else if (bytes.size >= 2 && bytes.data[0] == 'B' && bytes.data[1] == 'M') {
-        if (!readBmpSize(bytes, width, height))
+        if (!checkBmp(bytes.data, bytes.size, width, height))
             return false;
     } else {
         return false;

@@ -1,5 +1,6 @@
 // The pack writer shared by the pack tool and the content generator: the exact inverse of the
 // reader (count, then name length, name, data size, data per entry, all little-endian).
+#include "resources/byte_writer.h"
 #include "resources/pack_file.h"
 
 #include <cerrno>
@@ -10,15 +11,11 @@
 std::vector<unsigned char> encodePack(const std::vector<PackEntrySource>& entries)
 {
     std::vector<unsigned char> out;
-    auto putU32 = [&out](uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    };
-    putU32(static_cast<uint32_t>(entries.size()));
+    putU32(out, static_cast<uint32_t>(entries.size()));
     for (const PackEntrySource& entry : entries) {
         out.push_back(static_cast<unsigned char>(entry.name.size()));
         out.insert(out.end(), entry.name.begin(), entry.name.end());
-        putU32(static_cast<uint32_t>(entry.bytes.size()));
+        putU32(out, static_cast<uint32_t>(entry.bytes.size()));
         out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
     }
     return out;

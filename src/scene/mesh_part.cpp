@@ -33,16 +33,22 @@ struct Material {
     float shininess = 0.0f;
 };
 
-// The block may sit at any byte offset, so the floats are copied out.
+// The 60-byte block: two flags, two bytes of padding, 13 floats, four bytes of padding; the
+// caller has checked that all of it is there.
 Material readMaterial(const unsigned char* block)
 {
     Material m;
-    m.alphaTest = block[0] != 0;
-    m.transparent = block[1] != 0;
-    std::memcpy(m.ambient, block + 4, sizeof m.ambient);
-    std::memcpy(m.diffuse, block + 20, sizeof m.diffuse);
-    std::memcpy(m.specular, block + 36, sizeof m.specular);
-    std::memcpy(&m.shininess, block + 52, sizeof m.shininess);
+    ByteCursor cursor = makeCursor(block, kMaterialBytes);
+    uint8_t flag = 0;
+    readU8(cursor, flag);
+    m.alphaTest = flag != 0;
+    readU8(cursor, flag);
+    m.transparent = flag != 0;
+    skip(cursor, 2);
+    for (float* colour : {m.ambient, m.diffuse, m.specular})
+        for (int i = 0; i < 4; ++i)
+            readF32(cursor, colour[i]);
+    readF32(cursor, m.shininess);
     return m;
 }
 

@@ -1,21 +1,8 @@
 #include "scene/model_writer.h"
 
+#include "resources/byte_writer.h"
+
 #include <cstdint>
-#include <cstring>
-
-static void putBytes(std::vector<unsigned char>& out, const void* data, size_t size)
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    out.insert(out.end(), bytes, bytes + size);
-}
-
-static void putI32(std::vector<unsigned char>& out, int32_t value)
-{
-    uint32_t u = static_cast<uint32_t>(value);
-    unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                          static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-    putBytes(out, b, 4);
-}
 
 std::vector<unsigned char> encodeModel(const std::vector<ModelPartSource>& parts, bool lengthPrefix)
 {
@@ -32,25 +19,29 @@ std::vector<unsigned char> encodeModel(const std::vector<ModelPartSource>& parts
         putBytes(out, part.textureName.c_str(), part.textureName.size() + 1);
         out.insert(out.end(), 80, 0); // header block
 
-        unsigned char material[60] = {0};
-        material[0] = part.material.alphaTest ? 1 : 0;
-        material[1] = part.material.transparent ? 1 : 0;
-        std::memcpy(material + 4, part.material.ambient, 16);
-        std::memcpy(material + 20, part.material.diffuse, 16);
-        std::memcpy(material + 36, part.material.specular, 16);
-        std::memcpy(material + 52, &part.material.shininess, 4);
-        putBytes(out, material, sizeof material);
+        // The 60-byte material block: two flags, two bytes of padding, 13 floats, four bytes of padding.
+        putU8(out, part.material.alphaTest ? 1 : 0);
+        putU8(out, part.material.transparent ? 1 : 0);
+        putU16(out, 0);
+        for (const float* colour : {part.material.ambient, part.material.diffuse, part.material.specular})
+            for (int i = 0; i < 4; ++i)
+                putF32(out, colour[i]);
+        putF32(out, part.material.shininess);
+        putU32(out, 0);
 
         int32_t triangles = static_cast<int32_t>(part.vertices.size() / 3);
         putI32(out, triangles);
         out.push_back(0); // reserved
         size_t count = static_cast<size_t>(triangles) * 3;
         for (size_t i = 0; i < count; ++i)
-            putBytes(out, part.vertices[i].position, sizeof(double) * 3);
+            for (double value : part.vertices[i].position)
+                putF64(out, value);
         for (size_t i = 0; i < count; ++i)
-            putBytes(out, part.vertices[i].normal, sizeof(double) * 3);
+            for (double value : part.vertices[i].normal)
+                putF64(out, value);
         for (size_t i = 0; i < count; ++i)
-            putBytes(out, part.vertices[i].texCoord, sizeof(double) * 2);
+            for (double value : part.vertices[i].texCoord)
+                putF64(out, value);
     }
     return out;
 }

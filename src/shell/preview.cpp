@@ -3,12 +3,14 @@
 // picture "preview.ppk" decoded again on every paint with SDL's BMP reader and painted one
 // pixel per call from the top-left, clipped to the pane; any other width, and a picture that
 // is missing or does not decode, paints the whole pane black one pixel per call. Before SDL
-// sees the file its header is checked against the file's size, so a damaged header cannot
-// make the reader allocate a surface far larger than the file could fill.
+// sees the file it must pass checkBmp, the same check the pack textures use, so a damaged
+// header cannot make the reader allocate a surface far larger than the file could fill.
 #include "shell/preview.h"
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "resources/bmp_check.h"
+#include "resources/byte_cursor.h"
 #include "shell/app_state.h"
 
 #include <SDL.h>
@@ -21,62 +23,6 @@ namespace {
 
 // A 152-pixel-wide picture of any sensible height is far smaller (bytes).
 constexpr size_t kLargestPreviewPicture = size_t(16) << 20;
-
-uint32_t readLe(const unsigned char* p, int count)
-{
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = value << 8 | p[i];
-    return value;
-}
-
-// True when the stream holds a BMP header that SDL's reader accepts and the pixel rows it
-// declares fit in the stream. Leaves the stream at its start.
-bool bmpFitsStream(SDL_RWops* rw)
-{
-    int size = SDL_RWseek(rw, 0, RW_SEEK_END);
-    if (size < 0 || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0)
-        return false;
-    unsigned char header[54] = {0};
-    int got = SDL_RWread(rw, header, 1, sizeof header);
-    SDL_RWseek(rw, 0, RW_SEEK_SET);
-    if (got < 26 || header[0] != 'B' || header[1] != 'M')
-        return false;
-    int64_t pixelStart = readLe(header + 10, 4);
-    int64_t infoSize = readLe(header + 14, 4);
-    int64_t width = 0;
-    int64_t height = 0;
-    uint32_t bits = 0;
-    uint32_t compression = 0;
-    if (infoSize == 12) {
-        width = readLe(header + 18, 2);
-        height = readLe(header + 20, 2);
-        bits = readLe(header + 24, 2);
-    } else if (infoSize >= 40 && got >= 50) {
-        width = static_cast<int32_t>(readLe(header + 18, 4));
-        height = static_cast<int32_t>(readLe(header + 22, 4));
-        bits = readLe(header + 28, 2);
-        compression = readLe(header + 30, 4);
-        uint32_t coloursUsed = readLe(header + 46, 4);
-        if (bits <= 8 && coloursUsed > (1u << bits))
-            return false;
-    } else {
-        return false;
-    }
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return false;
-    // Uncompressed rows, or 16/32-bit rows with explicit channel masks; nothing run-length coded.
-    if (!(compression == 0 || (compression == 3 && (bits == 16 || bits == 32))))
-        return false;
-    if (width <= 0 || height == 0)
-        return false;
-    if (height < 0)
-        height = -height;
-    if (pixelStart == 0)
-        pixelStart = 14 + infoSize;
-    int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    return pixelStart <= size && height <= (size - pixelStart) / rowBytes;
-}
 
 // 0x00BBGGRR of pixel (x, y) of a decoded surface.
 uint32_t surfaceColour(const SDL_Surface* surface, int x, int y)
@@ -103,7 +49,7 @@ uint32_t surfaceColour(const SDL_Surface* surface, int x, int y)
             green = p[1];
             red = p[2];
         } else {
-            SDL_GetRGB(readLe(p, 3), const_cast<SDL_PixelFormat*>(format), &red, &green, &blue);
+            SDL_GetRGB(littleU24(p), const_cast<SDL_PixelFormat*>(format), &red, &green, &blue);
         }
         break;
     case 2: {
@@ -135,13 +81,7 @@ void paintBlack(int width, int height, PreviewPixelFn setPixel, void* target)
 // decode.
 void paintFromStream(int width, int height, SDL_RWops* rw, PreviewPixelFn setPixel, void* target)
 {
-    SDL_Surface* picture = nullptr;
-    if (rw) {
-        if (bmpFitsStream(rw))
-            picture = SDL_LoadBMP_RW(rw, 1);
-        else
-            SDL_RWclose(rw);
-    }
+    SDL_Surface* picture = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
     if (!picture || !picture->pixels || picture->format->BytesPerPixel < 1 ||
         picture->format->BytesPerPixel > 4) {
         if (picture)
@@ -189,8 +129,10 @@ void paintPreviewPaneFromBytes(int width, int height, const unsigned char* bytes
         paintBlack(width, height, setPixel, target);
         return;
     }
+    // Only a BMP that passes the check reaches SDL's reader: its header is taken on trust there.
     SDL_RWops* rw = nullptr;
-    if (bytes && size > 0 && size <= 0x7FFFFFFF)
+    uint32_t pictureWidth = 0, pictureHeight = 0;
+    if (size <= 0x7FFFFFFF && checkBmp(bytes, size, pictureWidth, pictureHeight))
         rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     paintFromStream(width, height, rw, setPixel, target);
 }

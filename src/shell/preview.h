@@ -15,8 +15,9 @@ using PreviewPixelFn = void (*)(void* target, int x, int y, uint32_t colour);
 
 // Paints a pane of width × height pixels. Width exactly 152: the BMP file at picturePath is
 // decoded anew and painted at its own size from the top-left, top row first, clipped to the
-// pane (pixels it does not cover are left alone); a missing or undecodable file paints the
-// whole pane black, as does every other width. No call ever lies outside the pane.
+// pane (pixels it does not cover are left alone); a missing or undecodable file (also one that
+// checkBmp in resources/bmp_check.h refuses) paints the whole pane black, as does every other
+// width. No call ever lies outside the pane.
 void paintPreviewPane(int width, int height, const std::string& picturePath, PreviewPixelFn setPixel,
                       void* target);
 // The same with the file's bytes in memory (borrowed for the call).

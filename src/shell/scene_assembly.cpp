@@ -16,7 +16,7 @@
 
 #include "content/calendar.h"
 #include "content/clock.h"
-#include "content/endless_state.h"
+#include "content/start_animation.h"
 #include "content/frame_rate.h"
 #include "content/leaves.h"
 #include "display/display.h"

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "resources/byte_cursor.h"
+#include "resources/byte_writer.h"
 
 Settings defaultSettings()
 {
@@ -70,13 +71,6 @@ SettingsFile decodeSettingsFile(const unsigned char* bytes, size_t size)
         if (!readFlag(cursor, *flag))
             return file;
     return file;
-}
-
-static void putI32(std::vector<unsigned char>& out, int32_t value)
-{
-    uint32_t u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(u >> (8 * i)));
 }
 
 std::vector<unsigned char> encodeSettingsFile(const SettingsFile& file)

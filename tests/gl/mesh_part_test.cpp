@@ -2,6 +2,7 @@
 // pack texture names, shared textures, empty parts, missing and damaged entries (no parts, every
 // reference given back), the transparent pass's saved state and restored baseline, and parts
 // appearing at their projected place.
+#include "resources/byte_writer.h"
 #include "scene/model_writer.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
@@ -86,9 +87,7 @@ ModelPartSource emptyPart(const std::string& texture)
 
 void putI32(std::vector<unsigned char>& bytes, size_t at, int32_t value)
 {
-    uint32_t u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<unsigned char>(u >> (8 * i));
+    storeU32(&bytes[at], static_cast<uint32_t>(value));
 }
 
 // Bytes of one part: 4 + N + 80 + 60 + 4 + 1 + 192 T.

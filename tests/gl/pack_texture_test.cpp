@@ -155,72 +155,18 @@ TEST_F(PackTexture, OnlyPngAndBmpWithinThePixelBudgetAreDecoded)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// A copy of bmp with the little-endian value at offset replaced by value (size bytes of it).
-Bytes patched(Bytes bmp, size_t offset, uint32_t value, int size = 4)
+TEST_F(PackTexture, BmpHeadersThatFailTheCheckNeverReachTheDecoder)
 {
-    for (int i = 0; i < size; ++i)
-        bmp[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
-    return bmp;
-}
-
-TEST_F(PackTexture, BmpHeadersTheDecoderCannotHandleSoundlyGiveZero)
-{
-    // SDL_image takes a BMP header on trust: the bit count goes to SDL, which keeps it in one
-    // byte, and the palette is read for as many colours as the header says. Each of these used
-    // to reach the decoder; the first crashed the conversion to RGBA with a null read.
+    // SDL_image takes a BMP header on trust: these 44 bytes (a fuzzer's find) used to reach it,
+    // and the conversion of what it made to RGBA read through a null pointer. checkBmp refuses
+    // them; its own table holds the rest of the cases.
     const Bytes fuzzed = {0x42, 0x4d, 0x3a, 0x00, 0x00, 0x00, 0x01, 0x00, 0x60, 0x40, 0x00,
                           0x0e, 0x04, 0x28, 0x07, 0x00, 0x00, 0x6d, 0x00, 0x28, 0x00, 0x00,
                           0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06, 0x02, 0x00, 0x00,
                           0x04, 0x00, 0x00, 0x00, 0xf1, 0x04, 0x00, 0x00, 0x00, 0xff, 0x00};
-    const Bytes direct = makeBmp(3, 2, 24, rgbPixelAt);
-    const Bytes paletted = makeBmp(3, 2, 8, rgbPixelAt);
-    Bytes cut = direct;
-    cut.pop_back();
-    struct Case {
-        const char* what;
-        Bytes picture;
-    };
-    const Case cases[] = {
-        {"the fuzzer's 44 bytes", fuzzed},
-        {"1537 bits per pixel", patched(direct, 28, 1537, 2)},
-        {"0 bits per pixel", patched(direct, 28, 0, 2)},
-        {"no planes", patched(direct, 26, 0, 2)},
-        {"300 palette colours for 8 bits", patched(paletted, 46, 300)},
-        {"run-length coding of 8 bits on 24", patched(direct, 30, 1)},
-        {"an unknown compression", patched(direct, 30, 0x04000002)},
-        {"the last row cut short", cut},
-        {"pixels starting past the end", patched(direct, 10, uint32_t(direct.size()))},
-        {"a 64-byte header", patched(direct, 14, 64)},
-        {"a negative width", patched(direct, 18, uint32_t(-3))},
-    };
-    for (const Case& c : cases) {
-        PackPtr pack = packOf({{"picture", c.picture}});
-        EXPECT_EQ(acquireEntryTexture(*pack, "picture"), 0u) << c.what;
-    }
-
-    // The layouts writers make still decode: paletted, top-down, and 8-bit run-length coding
-    // (one pixel of colour 0, then the end of the picture).
-    Bytes rle = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0,  0,  0, 1, 0,
-                 0,   0,   1,  0, 0, 0, 1, 0, 8, 0, 1,  0, 0, 0, 4,  0,  0,  0, 0, 0,
-                 0,   0,   0,  0, 0, 0, 1, 0, 0, 0, 0,  0, 0, 0, 30, 20, 10, 0};
-    rle.insert(rle.end(), {1, 0, 0, 1});
-    const Case sound[] = {
-        {"8-bit paletted", paletted},
-        {"24-bit top-down", makeBmp(3, 2, 24, rgbPixelAt, true)},
-        {"8-bit run-length coded", rle},
-    };
-    for (const Case& c : sound) {
-        PackPtr pack = packOf({{"picture", c.picture}});
-        GLuint texture = acquireEntryTexture(*pack, "picture");
-        EXPECT_NE(texture, 0u) << c.what;
-        releaseEntryTexture(*pack, texture);
-    }
-    int width = 0, height = 0;
-    PackPtr pack = packOf({{"rle", rle}});
-    GLuint texture = acquireEntryTexture(*pack, "rle");
-    ASSERT_NE(texture, 0u);
-    EXPECT_EQ(readTexture(texture, width, height), (Bytes{10, 20, 30, 255}));
-    releaseEntryTexture(*pack, texture);
+    PackPtr pack = packOf({{"picture", fuzzed}});
+    EXPECT_EQ(acquireEntryTexture(*pack, "picture"), 0u);
+    EXPECT_EQ(pack->textureCounts[0], 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -281,6 +227,8 @@ TEST_F(PackTexture, PicturesOfEveryLayoutUploadAsTheirColours)
         {"grey PNG", encodePng(grey), greyRgba},
         {"24-bit BMP", makeBmp(3, 2, 24, rgbPixelAt), rgbaOf(kRgbPixels)},
         {"32-bit BGRX BMP", makeBmp(3, 2, 32, rgbPixelAt), rgbaOf(kRgbPixels)},
+        {"8-bit paletted BMP", makeBmp(3, 2, 8, rgbPixelAt), rgbaOf(kRgbPixels)},
+        {"24-bit top-down BMP", makeBmp(3, 2, 24, rgbPixelAt, true), rgbaOf(kRgbPixels)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,7 @@
 #include "support/bmp_fixture.h"
 
+#include "resources/byte_writer.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -15,18 +17,6 @@ BmpPixel patternPixel(int x, int y)
 uint32_t colourRef(const BmpPixel& pixel)
 {
     return uint32_t(pixel.red) | uint32_t(pixel.green) << 8 | uint32_t(pixel.blue) << 16;
-}
-
-static void put32(std::vector<unsigned char>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-static void put16(std::vector<unsigned char>& out, uint16_t value)
-{
-    out.push_back(static_cast<unsigned char>(value));
-    out.push_back(static_cast<unsigned char>(value >> 8));
 }
 
 std::vector<unsigned char> makeBmp(int width, int height, int bits, BmpPixel (*pixelAt)(int, int),
@@ -66,20 +56,20 @@ std::vector<unsigned char> makeBmp(int width, int height, int bits, BmpPixel (*p
     std::vector<unsigned char> out;
     out.push_back('B');
     out.push_back('M');
-    put32(out, pixelStart + static_cast<uint32_t>(rows.size()));
-    put32(out, 0);
-    put32(out, pixelStart);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(topDown ? -height : height));
-    put16(out, 1);
-    put16(out, static_cast<uint16_t>(bits));
-    put32(out, 0); // uncompressed
-    put32(out, static_cast<uint32_t>(rows.size()));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, static_cast<uint32_t>(palette.size()));
-    put32(out, 0);
+    putU32(out, pixelStart + static_cast<uint32_t>(rows.size()));
+    putU32(out, 0);
+    putU32(out, pixelStart);
+    putU32(out, 40);
+    putU32(out, static_cast<uint32_t>(width));
+    putU32(out, static_cast<uint32_t>(topDown ? -height : height));
+    putU16(out, 1);
+    putU16(out, static_cast<uint16_t>(bits));
+    putU32(out, 0); // uncompressed
+    putU32(out, static_cast<uint32_t>(rows.size()));
+    putU32(out, 2835);
+    putU32(out, 2835);
+    putU32(out, static_cast<uint32_t>(palette.size()));
+    putU32(out, 0);
     for (uint32_t colour : palette) {
         out.push_back(static_cast<unsigned char>(colour >> 16)); // blue
         out.push_back(static_cast<unsigned char>(colour >> 8));  // green

@@ -1,3 +1,4 @@
+#include "resources/byte_writer.h"
 #include "resources/pack_file.h"
 #include "resources/pack_texture.h"
 #include "support/fixture_pack.h"
@@ -67,8 +68,7 @@ TEST(PackFile, CountOfZeroOrLessGivesNoEntries)
     for (uint32_t count : {0u, 0xFFFFFFFFu, 0x80000000u}) {
         SCOPED_TRACE(count);
         Bytes bytes = encodePack({{"a", bytesOf("xyz")}}); // entries after the count are ignored
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<unsigned char>(count >> (8 * i));
+        storeU32(bytes.data(), count);
         PackPtr pack = parse(bytes);
         ASSERT_TRUE(pack);
         EXPECT_TRUE(pack->names.empty());

@@ -2,6 +2,7 @@
 // which colour, and that nothing lands outside the pane whatever the picture file holds.
 #include "shell/preview.h"
 
+#include "resources/byte_writer.h"
 #include "support/bmp_fixture.h"
 #include "support/test_support.h"
 
@@ -151,32 +152,14 @@ TEST(PreviewPaint, MissingOrDamagedPicturePaintsBlack)
         expectBlackPane(notAFile);
     }
 
-    auto withU32 = [](std::vector<unsigned char> bytes, size_t offset, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[offset + static_cast<size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
-        return bytes;
-    };
-    const std::vector<unsigned char> good = makeBmp(152, 112, 24, patternPixel);
-    const std::vector<unsigned char> paletted = makeBmp(152, 112, 8, fourColours);
-    struct Case {
-        const char* what;
-        std::vector<unsigned char> bytes;
-    };
-    const Case cases[] = {
-        {"empty file", {}},
-        {"not a BMP", std::vector<unsigned char>(good.size(), 0x41)},
-        {"header only", std::vector<unsigned char>(good.begin(), good.begin() + 54)},
-        {"pixel rows cut short", std::vector<unsigned char>(good.begin(), good.end() - 100)},
-        {"30000 x 30000 declared in a small file", withU32(withU32(good, 18, 30000), 22, 30000)},
-        {"negative width", withU32(good, 18, 0xFFFFFF00u)},
-        {"height of -2^31", withU32(good, 22, 0x80000000u)},
-        {"run-length coded", withU32(good, 30, 1)},
-        {"more palette colours than 8 bits hold", withU32(paletted, 46, 100000)},
-        {"pixel offset past the end", withU32(good, 10, 0x7FFFFFF0u)},
-        {"unknown info header size", withU32(good, 14, 20)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        expectBlackPane(paintBoth(kPreviewPictureWidth, 112, c.bytes));
+    // An empty file never reaches a reader; a header that checkBmp refuses (the one check the
+    // pack textures use too, with its whole table of cases) never reaches SDL's.
+    std::vector<unsigned char> huge = makeBmp(152, 112, 24, patternPixel);
+    storeU32(&huge[18], 30000);
+    storeU32(&huge[22], 30000);
+    const std::vector<unsigned char> cases[] = {{}, huge};
+    for (const std::vector<unsigned char>& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        expectBlackPane(paintBoth(kPreviewPictureWidth, 112, bytes));
     }
 }

@@ -1,3 +1,4 @@
+#include "resources/byte_writer.h"
 #include "shell/settings.h"
 
 #include "support/scoped_env.h"
@@ -16,9 +17,7 @@ using Bytes = std::vector<unsigned char>;
 
 void putI32(Bytes& bytes, size_t offset, int32_t value)
 {
-    uint32_t u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + static_cast<size_t>(i)] = static_cast<unsigned char>(u >> (8 * i));
+    storeU32(&bytes[offset], static_cast<uint32_t>(value));
 }
 
 // A layout-1 file laid out byte by byte: lengths, strings, then the options at their offsets.

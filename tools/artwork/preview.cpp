@@ -3,6 +3,8 @@
 // screen sees it, a handful of falling leaves and the digital clock in its corner.
 #include "artwork.h"
 
+#include "resources/byte_writer.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -10,18 +12,6 @@ namespace {
 
 const int kWidth = 152;
 const int kHeight = 112;
-
-void putU16(std::vector<unsigned char>& out, unsigned value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void putU32(std::vector<unsigned char>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
-}
 
 // Rows bottom-up, blue-green-red, each padded to a multiple of 4 bytes.
 std::vector<unsigned char> encodeBmp(cairo_surface_t* surface)

@@ -1,4 +1,4 @@
-#include "content/endless_state.h"
+#include "content/start_animation.h"
 
 void startSingleAnimation(SceneNode& node, double duration, AnimationCallback callback, int32_t axis)
 {
