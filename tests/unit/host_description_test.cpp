@@ -40,7 +40,7 @@ std::vector<Control> selects(const std::string& xml)
             std::string attributes = (*o)[1];
             std::smatch argSet;
             control.argSets.push_back(std::regex_search(attributes, argSet, argSetPattern) ? argSet[1].str()
-                                                                                          : std::string());
+                                                                                           : std::string());
         }
         controls.push_back(control);
     }
@@ -57,9 +57,10 @@ Settings allFlags(bool on)
 
 bool sameFlags(const Settings& a, const Settings& b)
 {
-    return a.showFrameRate == b.showFrameRate && a.showClock == b.showClock && a.analogClock == b.analogClock &&
-           a.clock24h == b.clock24h && a.nearClock == b.nearClock && a.showCalendar == b.showCalendar &&
-           a.russianCalendar == b.russianCalendar && a.quitOnMouseMove == b.quitOnMouseMove;
+    return a.showFrameRate == b.showFrameRate && a.showClock == b.showClock &&
+           a.analogClock == b.analogClock && a.clock24h == b.clock24h && a.nearClock == b.nearClock &&
+           a.showCalendar == b.showCalendar && a.russianCalendar == b.russianCalendar &&
+           a.quitOnMouseMove == b.quitOnMouseMove;
 }
 
 TEST(HostDescription, EveryControlIsAListWhoseFirstChoiceWritesNothing)
@@ -79,7 +80,8 @@ TEST(HostDescription, EveryControlIsAListWhoseFirstChoiceWritesNothing)
         for (size_t i = 1; i < control.argSets.size(); ++i) {
             RunOptions options;
             std::string error;
-            EXPECT_TRUE(parseRunOptions(control.argSets[i], options, error)) << control.argSets[i] << ": " << error;
+            EXPECT_TRUE(parseRunOptions(control.argSets[i], options, error))
+                << control.argSets[i] << ": " << error;
             EXPECT_NE(control.argSets[i], "") << "only the first choice may write nothing";
         }
     }

@@ -75,8 +75,8 @@ const AddCase kAddCases[] = {
      "programs: \\\n  sylvara-clock -root \\n\\\n  not-sylvara \\n\\\n" + kEntry + "\\\n\n", 3, 3},
     {"a comment naming the resource, and a value carried onto a line that looks like it",
      "! programs: commented out\nfoo: bar \\\nprograms: continued\nprograms: \\\n  maze -root \\n\\\n\n",
-     "! programs: commented out\nfoo: bar \\\nprograms: continued\nprograms: \\\n  maze -root \\n\\\n" + kEntry +
-         "\\\n\n",
+     "! programs: commented out\nfoo: bar \\\nprograms: continued\nprograms: \\\n  maze -root \\n\\\n" +
+         kEntry + "\\\n\n",
      2, 2},
 };
 
@@ -111,7 +111,8 @@ TEST(XScreenSaverList, RemoveTakesOffOnlySylvara)
     };
     const Case cases[] = {
         {"its own line goes whole",
-         "mode: one\nprograms: \\\n  maze -root \\n\\\n" + kEntry + "\\\n  pipes -root \\n\\\n\nlock: False\n",
+         "mode: one\nprograms: \\\n  maze -root \\n\\\n" + kEntry +
+             "\\\n  pipes -root \\n\\\n\nlock: False\n",
          "mode: one\nprograms: \\\n  maze -root \\n\\\n  pipes -root \\n\\\n\nlock: False\n", 2},
         {"every Sylvara entry, on or off, by any path",
          "programs: \\\n-  GL: sylvara -root \\n\\\n  maze -root \\n\\\n"
@@ -119,8 +120,8 @@ TEST(XScreenSaverList, RemoveTakesOffOnlySylvara)
          "programs: \\\n  maze -root \\n\\\n\n", 1},
         {"sharing a line with another entry", "programs: maze -root \\n sylvara -root \\n pipes \\n\n",
          "programs: maze -root \\n  pipes \\n\n", 2},
-        {"not there: nothing changes", "programs: \\\n  maze -root \\n\\\n\n", "programs: \\\n  maze -root \\n\\\n\n",
-         1},
+        {"not there: nothing changes", "programs: \\\n  maze -root \\n\\\n\n",
+         "programs: \\\n  maze -root \\n\\\n\n", 1},
         {"no list at all: nothing changes", "lock: True\n", "lock: True\n", 0},
         {"no file", "", "", 0},
     };
@@ -148,7 +149,8 @@ TEST(XScreenSaverList, AddThenRemoveGivesBackTheFile)
         std::string removed; // after the add and the remove
     };
     const Case cases[] = {
-        {"as XScreenSaver writes it", "programs:\t\\\n  maze -root \\n\\\n  GL: pipes -root \\n\\\n\nlock: False\n",
+        {"as XScreenSaver writes it",
+         "programs:\t\\\n  maze -root \\n\\\n  GL: pipes -root \\n\\\n\nlock: False\n",
          "programs:\t\\\n  maze -root \\n\\\n  GL: pipes -root \\n\\\n\nlock: False\n"},
         {"no file: the defaults' list stays", "", defaultsList},
         {"ending on an entry line", "lock: True\nprograms: maze -root \\n\nmode: one\n",

@@ -10,10 +10,10 @@
 namespace {
 
 struct RawEntry {
-    size_t start = 0;         // offset of its first character in the file
-    size_t end = 0;           // offset just past it, after its "\n" when it has one
-    bool terminated = false;  // ended by "\n" rather than by the end of the list
-    std::string text;         // continuations taken out, blanks around it trimmed
+    size_t start = 0;        // offset of its first character in the file
+    size_t end = 0;          // offset just past it, after its "\n" when it has one
+    bool terminated = false; // ended by "\n" rather than by the end of the list
+    std::string text;        // continuations taken out, blanks around it trimmed
 };
 
 struct RawList {
@@ -204,7 +204,8 @@ ListChange addSylvaraToList(const std::string& fileText, const std::string& defa
             return ListChange();
         if (!text.empty() && text.back() != '\n')
             text += '\n';
-        text += "programs:" + defaultsText.substr(defaults.valueStart, defaults.end - defaults.valueStart) + "\n";
+        text +=
+            "programs:" + defaultsText.substr(defaults.valueStart, defaults.end - defaults.valueStart) + "\n";
         list = readList(text);
     }
     if (sylvaraEntry(list, true) >= 0)
