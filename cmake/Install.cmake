@@ -61,9 +61,10 @@ install(CODE "
     file(CREATE_LINK \"../${SYLVARA_INSTALL_DIR}/Sylvara\" \"\${gamesDir}/sylvara\" SYMBOLIC)
 
     # The screensaver list of MATE and XFCE: their hosts run Exec with the window to draw in
-    # named by XSCREENSAVER_WINDOW. The path is the prefix's, so a test prefix names its own saver.
+    # named by XSCREENSAVER_WINDOW, and take only programs from the folders of known hacks, so
+    # Exec names the XScreenSaver hack link (under /usr in the package).
     file(READ \"${CMAKE_SOURCE_DIR}/data/sylvara.desktop.in\" desktop)
-    string(REPLACE \"@SAVER@\" \"\${prefix}/${SYLVARA_INSTALL_DIR}/Sylvara\" desktop \"\${desktop}\")
+    string(REPLACE \"@SAVER@\" \"\${prefix}/libexec/xscreensaver/sylvara\" desktop \"\${desktop}\")
     set(desktopDir \"\$ENV{DESTDIR}\${prefix}/share/applications/screensavers\")
     file(MAKE_DIRECTORY \"\${desktopDir}\")
     file(WRITE \"\${desktopDir}/sylvara.desktop\" \"\${desktop}\")
