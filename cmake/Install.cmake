@@ -36,6 +36,7 @@ add_custom_command(
 add_custom_target(sylvara_docs ALL DEPENDS ${SYLVARA_MAN_PAGE} ${SYLVARA_CHANGELOG})
 install(FILES ${SYLVARA_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${SYLVARA_CHANGELOG} ${CMAKE_SOURCE_DIR}/data/debian/copyright
+    ${CMAKE_SOURCE_DIR}/data/README
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sylvara)
 
 # The registry value and the links are written at install time, for the prefix given then: the
@@ -58,6 +59,15 @@ install(CODE "
     set(gamesDir \"\$ENV{DESTDIR}\${prefix}/games\")
     file(MAKE_DIRECTORY \"\${gamesDir}\")
     file(CREATE_LINK \"../${SYLVARA_INSTALL_DIR}/Sylvara\" \"\${gamesDir}/sylvara\" SYMBOLIC)
+
+    # The screensaver list of MATE and XFCE: their hosts run Exec with the window to draw in
+    # named by XSCREENSAVER_WINDOW, and take only programs from the folders of known hacks, so
+    # Exec names the XScreenSaver hack link (under /usr in the package).
+    file(READ \"${CMAKE_SOURCE_DIR}/data/sylvara.desktop.in\" desktop)
+    string(REPLACE \"@SAVER@\" \"\${prefix}/libexec/xscreensaver/sylvara\" desktop \"\${desktop}\")
+    set(desktopDir \"\$ENV{DESTDIR}\${prefix}/share/applications/screensavers\")
+    file(MAKE_DIRECTORY \"\${desktopDir}\")
+    file(WRITE \"\${desktopDir}/sylvara.desktop\" \"\${desktop}\")
 ")
 
 # The Debian package: binaries stripped, dependencies computed from them by dpkg-shlibdeps, and
@@ -77,7 +87,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+# SDL 1.2 opens libGL.so.1 itself when the video mode is set, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xfce4-screensaver | xsecurelock")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/data/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -38,6 +38,7 @@ add_custom_command(TARGET Sylvara POST_BUILD
 add_library(sylvara_config STATIC
     ${CMAKE_SOURCE_DIR}/tools/config/config.cpp
     ${CMAKE_SOURCE_DIR}/tools/config/config_options.cpp
+    ${CMAKE_SOURCE_DIR}/tools/config/xscreensaver_list.cpp
     ${CMAKE_SOURCE_DIR}/tools/config/config_dialog_win32.cpp)
 target_link_libraries(sylvara_config PUBLIC sylvara_core)
 add_executable(config WIN32 ${CMAKE_SOURCE_DIR}/tools/config/config_main_win32.cpp)

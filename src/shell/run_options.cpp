@@ -1,7 +1,9 @@
 // The options are a table of names, each with a handler that takes the value (empty for the
-// flags) and sets the fields it stands for. Parsing walks the words of the tail once; a word
-// that does not start with "--" belongs to someone else (the mode word, "-root", a window id)
-// and is passed over, as are XScreenSaver's own "--root" and "--window-id ID".
+// flags) and sets the fields it stands for. Parsing walks the words of the tail once. The
+// one-dash words that screensaver hosts give their hacks are a second, small table: some stand
+// for one of our options ("-fps" is "--fps"), the others are the host's business and are passed
+// over with their values ("-root", "-window-id ID", "-visual X", "-delay N"). Any other word that
+// does not start with "--" belongs to someone else (the mode word) and is passed over too.
 #include "shell/run_options.h"
 
 #include "display/display.h"
@@ -142,6 +144,29 @@ const OptionRow kOptions[] = {
     {"--help", Takes::Nothing, setHelp, nullptr},
 };
 
+// A host's one-dash word: either the name of the option it stands for, or a word that is passed
+// over together with the given number of values.
+struct HostWord {
+    const char* word;
+    const char* option; // nullptr: passed over
+    int values;         // words after it that belong to it when it is passed over
+};
+
+const HostWord kHostWords[] = {
+    {"-window", "--window", 0},  {"-fps", "--fps", 0},     {"-no-fps", "--no-fps", 0},
+    {"-root", nullptr, 0},       {"--root", nullptr, 0},   {"-window-id", nullptr, 1},
+    {"--window-id", nullptr, 1}, {"-install", nullptr, 0}, {"-visual", nullptr, 1},
+    {"-delay", nullptr, 1},
+};
+
+const HostWord* findHostWord(const std::string& word)
+{
+    for (const HostWord& row : kHostWords)
+        if (word == row.word)
+            return &row;
+    return nullptr;
+}
+
 const OptionRow* findOption(const std::string& name)
 {
     for (const OptionRow& row : kOptions)
@@ -160,15 +185,16 @@ bool parseRunOptions(const std::string& tail, RunOptions& options, std::string& 
         words.push_back(word);
 
     for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
+        std::string word = words[i];
+        if (const HostWord* host = findHostWord(word)) {
+            if (!host->option) {
+                i += host->values; // the window id is read by the host window lookup
+                continue;
+            }
+            word = host->option;
+        }
         if (word.compare(0, 2, "--") != 0)
             continue;
-        if (word == "--root")
-            continue;
-        if (word == "--window-id") {
-            ++i; // the id, which the host window lookup reads
-            continue;
-        }
         size_t equals = word.find('=');
         std::string name = word.substr(0, equals);
         const OptionRow* row = findOption(name);
@@ -251,6 +277,8 @@ const char* runOptionsUsage()
            "  --max-fps N             at most N frames a second, 0 for no limit\n"
            "                          (default: the display's refresh rate, else 60)\n"
            "  --help                  this text\n"
-           "XScreenSaver's -root and -window-id ID are taken as well; /s, /c and /p take\n"
-           "no options.\n";
+           "Screensaver hosts' words are taken too: -window, -fps and -no-fps as the options\n"
+           "above; -root and -window-id ID (or XSCREENSAVER_WINDOW) name the window to draw\n"
+           "in; -install, -visual X and -delay N are passed over. /s, /c and /p take no\n"
+           "options.\n";
 }

@@ -1,7 +1,9 @@
 // The saver's own command-line options, for one run: each overrides what the settings file says
 // (which stays as it is), in the full-screen mode and the hack mode alike. They begin with "--";
-// every other word is left to the mode dispatch and to the host window lookup (XScreenSaver's
-// "-root", "--root", "-window-id ID", "--window-id ID"). Later options win over earlier ones.
+// of the one-dash words that screensaver hosts give their hacks, "-window", "-fps" and "-no-fps"
+// mean "--window", "--fps" and "--no-fps", and "-root", "-window-id ID", "-install", "-visual X"
+// and "-delay N" are passed over (the host window lookup reads the window id). Every other word
+// is left to the mode dispatch. Later options win over earlier ones.
 // Values follow as the next word ("--clock analog") or after '=' ("--clock=analog"); the size of
 // "--window" may be left out.
 #pragma once

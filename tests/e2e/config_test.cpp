@@ -323,6 +323,99 @@ TEST_F(ConfigTest, MenuTogglesAndSaves)
     }
 }
 
+// The user's ~/.xscreensaver, as a person edits it by hand: comments, settings after the list,
+// a turned-off entry, and "selected:" pointing at an entry that must keep its number.
+const char* const kHandEdited = "# my XScreenSaver settings\n"
+                                "timeout:\t0:07:00\n"
+                                "mode:\t\tone\n"
+                                "selected:\t1\n"
+                                "programs:\t\t\t\t\t\t\\\n"
+                                "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n"
+                                "-\t\t\t\tnoseguy -root\t\t\t\t    \\n\\\n"
+                                "  GL: \t\t\t\tpipes -root --fast\t\t\t    \\n\\\n"
+                                "\n"
+                                "pointerHysteresis:\t10\n";
+
+class XScreenSaverListTest : public ConfigTest {
+  protected:
+    std::string home() const { return dir.file("home"); }
+    std::string listFile() const { return home() + "/.xscreensaver"; }
+    ProgramResult edit(const std::string& command) { return config({command}, "", {{"HOME", home()}}); }
+};
+
+TEST_F(XScreenSaverListTest, AddsOneLineToAHandEditedFileOnceAndRemovesIt)
+{
+    makeFolders(home());
+    writeFileText(listFile(), kHandEdited);
+    std::filesystem::permissions(listFile(), std::filesystem::perms(0600));
+
+    ProgramResult added = edit("--add-to-xscreensaver");
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.out.find("entry 4 of 4"), std::string::npos) << added.out;
+    std::string text = readFileText(listFile());
+    const std::string line = "  GL: \t\t\t\tsylvara -root\t\t\t\t    \\n\\\n";
+    std::string expected = kHandEdited;
+    expected.insert(expected.find("\n\npointerHysteresis") + 1, line);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(std::filesystem::status(listFile()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600))
+        << "the file's permissions were not kept";
+
+    ProgramResult again = edit("--add-to-xscreensaver");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("already entry 4"), std::string::npos) << again.out;
+    EXPECT_EQ(readFileText(listFile()), expected);
+
+    ProgramResult removed = edit("--remove-from-xscreensaver");
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(readFileText(listFile()), kHandEdited);
+    ProgramResult removedAgain = edit("--remove-from-xscreensaver");
+    EXPECT_EQ(removedAgain.status, 0);
+    EXPECT_NE(removedAgain.out.find("not on XScreenSaver's list"), std::string::npos) << removedAgain.out;
+    EXPECT_EQ(readFileText(listFile()), kHandEdited);
+    for (const auto& entry : std::filesystem::directory_iterator(home()))
+        EXPECT_EQ(entry.path().filename(), ".xscreensaver") << "left behind";
+}
+
+TEST_F(XScreenSaverListTest, TheMenuAddsSylvaraToo)
+{
+    makeFolders(home());
+    writeFileText(listFile(), kHandEdited);
+    ProgramResult menu = config({"--menu"}, "x\nq\n", {{"HOME", home()}});
+    EXPECT_EQ(menu.status, 0) << menu.err;
+    EXPECT_NE(menu.out.find("entry 4 of 4"), std::string::npos) << menu.out;
+    EXPECT_NE(readFileText(listFile()).find("sylvara -root"), std::string::npos);
+}
+
+// A ~/.xscreensaver kept elsewhere through a link stays a link; the file it names is edited.
+TEST_F(XScreenSaverListTest, FollowsALinkToTheFile)
+{
+    makeFolders(home());
+    makeFolders(dir.file("dotfiles"));
+    writeFileText(dir.file("dotfiles/xscreensaver"), kHandEdited);
+    std::filesystem::create_symlink(dir.file("dotfiles/xscreensaver"), listFile());
+    ASSERT_EQ(edit("--add-to-xscreensaver").status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(listFile()));
+    EXPECT_NE(readFileText(dir.file("dotfiles/xscreensaver")).find("sylvara -root"), std::string::npos);
+}
+
+// What cannot be read or has nowhere to go is reported with status 1 and changes nothing.
+TEST_F(XScreenSaverListTest, AFileThatCannotBeReadIsLeftAlone)
+{
+    makeFolders(listFile()); // a folder where the file should be
+    ProgramResult added = edit("--add-to-xscreensaver");
+    EXPECT_EQ(added.status, 1);
+    EXPECT_NE(added.err.find(".xscreensaver"), std::string::npos) << added.err;
+    EXPECT_TRUE(std::filesystem::is_directory(listFile()));
+
+    ProgramResult noHome = config({"--add-to-xscreensaver"}, "", {{"HOME", ""}});
+    EXPECT_EQ(noHome.status, 1);
+    EXPECT_NE(noHome.err.find("HOME"), std::string::npos) << noHome.err;
+
+    ProgramResult extra = config({"--add-to-xscreensaver", "now"}, "", {{"HOME", home()}});
+    EXPECT_EQ(extra.status, 2);
+}
+
 TEST(ConfigLaunch, SlashCStartsTheSettingsProgramAndReturns)
 {
     SaverSandbox sandbox;

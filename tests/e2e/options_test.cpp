@@ -132,8 +132,8 @@ TEST(Options, TheLaunchModesPassOverThem)
     }
 }
 
-// --window: a window of the size asked, else of the settings' mode, else 1024 x 768; the rest of
-// the screen stays as it was. Closing the window ends the saver.
+// --window (or a host's -window): a window of the size asked, else of the settings' mode, else
+// 1024 x 768; the rest of the screen stays as it was. Closing the window ends the saver.
 TEST(Options, WindowOpensAWindowInsteadOfTheWholeScreen)
 {
     struct Case {
@@ -145,6 +145,9 @@ TEST(Options, WindowOpensAWindowInsteadOfTheWholeScreen)
         {{"--window"}, 0, "1024x768"},
         {{"-root", "--window", "400x300"}, 3, "400x300"},
         {{"--window"}, 2, "800x600"},
+        // A host's own words: -window as --window, the others passed over.
+        {{"-window"}, 0, "1024x768"},
+        {{"-install", "-visual", "default", "-delay", "20000", "-window", "400x300"}, 0, "400x300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

@@ -42,6 +42,14 @@ const CommandCase kCommandCases[] = {
     {"-root --calendar none", Mode::Saver, 0, false},
     {"/c --help", Mode::Configure, 0, false},
     {"/p 1234 --fps", Mode::Preview, 1234, true},
+    // The one-dash words that screensaver hosts give their hacks, first on the line, run the saver.
+    {"-window", Mode::Saver, 0, false},
+    {"-window-id 0x2a00007", Mode::Saver, 0, true},
+    {"-fps -root", Mode::Saver, 0, false},
+    {"-no-fps", Mode::Saver, 0, false},
+    {"-install -root", Mode::Saver, 0, false},
+    {"-visual default", Mode::Saver, 0, false},
+    {"-delay 20000 -root", Mode::Saver, 20000, true},
 };
 
 TEST(CommandLine, PicksTheModeAndReadsTheHandle)

@@ -76,6 +76,19 @@ const ParseCase kParseCases[] = {
     {"--clock none --clock 12h", "no-fps clock=12h far calendar=monday quit-on-mouse", -1, false, 0, 0},
     {"-window-id 0x400001 --window --clock=analog",
      "no-fps clock=analog/24h far calendar=monday quit-on-mouse", -1, true, 0, 0},
+    // The one-dash words of screensaver hosts: three stand for options, the rest are passed over
+    // with their values, which are not read as options of ours.
+    {"-window", kFile, -1, true, 0, 0},
+    {"-window 400x300", kFile, -1, true, 400, 300},
+    {"-fps", "fps clock=24h far calendar=monday quit-on-mouse", -1, false, 0, 0},
+    {"-root -fps -no-fps", kFile, -1, false, 0, 0},
+    {"--no-fps -fps", "fps clock=24h far calendar=monday quit-on-mouse", -1, false, 0, 0},
+    {"-install -visual default -delay 20000 -root", kFile, -1, false, 0, 0},
+    {"-visual --fps -delay --window", kFile, -1, false, 0, 0},
+    {"-window-id --window", kFile, -1, false, 0, 0},
+    {"-root -delay", kFile, -1, false, 0, 0},
+    // Not a word of ours, nor of a host's: left to the mode dispatch.
+    {"-windows -FPS -fps=1 -max-fps 30", kFile, -1, false, 0, 0},
 };
 
 TEST(RunOptions, EachOptionOverridesItsPartOfTheSettingsFile)

@@ -12,6 +12,8 @@
 //   config --set NAME=VALUE…  change options, write, print what was written
 //   config --reset            write the defaults, print them
 //   config --menu             the interactive menu, terminal or not
+//   config --add-to-xscreensaver       put "sylvara -root" on the list in ~/.xscreensaver
+//   config --remove-from-xscreensaver  take it off again
 //
 // Exit status: 0 done; 1 the file could not be written; 2 a bad argument, name or value.
 // SYLVARA_CONFIG_STOP_BEFORE_RENAME=1 in the environment stops a write after the new file is
@@ -23,6 +25,7 @@
 #include "platform/platform.h"
 #include "shell/settings.h"
 #include "config_options.h"
+#include "xscreensaver_list.h"
 
 #include <cctype>
 #include <cerrno>
@@ -49,7 +52,8 @@ void printSettings(FILE* out, const Settings& settings)
 void printUsage(FILE* out, const std::string& path)
 {
     std::fprintf(out,
-                 "usage: config [--show | --set NAME=VALUE... | --reset | --menu]"
+                 "usage: config [--show | --set NAME=VALUE... | --reset | --menu |"
+                 " --add-to-xscreensaver | --remove-from-xscreensaver]"
                  " (flags: on/off, true/false, 1/0; resolution: 0-9, desktop or a size such as"
                  " 1024x768; settings file: %s)\n",
                  path.c_str());
@@ -138,6 +142,107 @@ int writeAndReport(const std::string& path, const SettingsFile& settingsFile)
     return status;
 }
 
+// XScreenSaver's installed defaults, where its list is when ~/.xscreensaver names none.
+const char* const kXScreenSaverDefaults[] = {"/etc/X11/app-defaults/XScreenSaver",
+                                             "/usr/share/X11/app-defaults/XScreenSaver"};
+constexpr size_t kXScreenSaverFileLimit = 4u << 20; // bytes; the stock defaults file is 24 kB
+
+std::string textOf(const std::vector<unsigned char>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The user's ~/.xscreensaver; a link (a dotfiles folder, say) is followed, so that the edit
+// lands in the file it points at and the link stays a link.
+std::string xscreensaverFilePath()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return std::string();
+    std::filesystem::path path = std::filesystem::path(home) / ".xscreensaver";
+    std::error_code failure;
+    if (std::filesystem::is_symlink(path, failure)) {
+        std::filesystem::path target = std::filesystem::weakly_canonical(path, failure);
+        if (!failure)
+            return target.string();
+    }
+    return path.string();
+}
+
+// Adds Sylvara to XScreenSaver's list (add) or takes it off. Returns an exit status.
+int editXScreenSaverList(bool add, FILE* out)
+{
+    std::string path = xscreensaverFilePath();
+    if (path.empty()) {
+        std::fprintf(stderr, "config: HOME is not set, so there is no ~/.xscreensaver to change\n");
+        return kExitWriteFailed;
+    }
+    std::vector<unsigned char> bytes;
+    std::string problem;
+    FileReadStatus status = readRegularFile(path, kXScreenSaverFileLimit, bytes, &problem);
+    if (status != FileReadStatus::Read && status != FileReadStatus::Missing) {
+        std::fprintf(stderr, "config: cannot read %s: %s; it was not changed\n", path.c_str(),
+                     problem.c_str());
+        return kExitWriteFailed;
+    }
+    std::string fileText = textOf(bytes);
+    ListChange change;
+    if (add) {
+        std::string defaults;
+        for (const char* candidate : kXScreenSaverDefaults) {
+            std::vector<unsigned char> defaultBytes;
+            if (readRegularFile(candidate, kXScreenSaverFileLimit, defaultBytes) == FileReadStatus::Read) {
+                defaults = textOf(defaultBytes);
+                break;
+            }
+        }
+        change = addSylvaraToList(fileText, defaults);
+        if (!change.ok) {
+            std::fprintf(stderr,
+                         "config: %s holds no list of display modes and XScreenSaver's defaults (%s) were not"
+                         " found: is XScreenSaver installed? %s was not changed\n",
+                         path.c_str(), kXScreenSaverDefaults[0], path.c_str());
+            return kExitWriteFailed;
+        }
+    } else {
+        change = removeSylvaraFromList(fileText);
+    }
+    if (change.changed) {
+        std::error_code failure;
+        std::filesystem::perms mode = std::filesystem::status(path, failure).permissions();
+        std::string created;
+        if (!writeUniqueFile(path + ".new.",
+                             std::vector<unsigned char>(change.text.begin(), change.text.end()), created,
+                             &problem)) {
+            std::fprintf(stderr, "config: %s (disk full?); %s was not changed\n", problem.c_str(),
+                         path.c_str());
+            return kExitWriteFailed;
+        }
+        if (status == FileReadStatus::Read && !failure)
+            std::filesystem::permissions(created, mode, failure);
+        if (!replaceFile(created, path, &problem)) {
+            std::fprintf(stderr, "config: %s\n", problem.c_str());
+            std::remove(created.c_str());
+            return kExitWriteFailed;
+        }
+    }
+    if (add && change.changed)
+        std::fprintf(out,
+                     "Added \"%s\" to XScreenSaver's list in %s, as entry %d of %d.\n"
+                     "Choose \"Sylvara\" in xscreensaver-settings, or see it now with: xscreensaver-command"
+                     " -select %d\n",
+                     kXScreenSaverCommand, path.c_str(), change.position, change.count, change.position);
+    else if (add)
+        std::fprintf(out,
+                     "Sylvara is already entry %d of %d of XScreenSaver's list in %s; nothing changed.\n",
+                     change.position, change.count, path.c_str());
+    else if (change.changed)
+        std::fprintf(out, "Took Sylvara off XScreenSaver's list in %s.\n", path.c_str());
+    else
+        std::fprintf(out, "Sylvara is not on XScreenSaver's list in %s; nothing changed.\n", path.c_str());
+    return 0;
+}
+
 void printMenu(FILE* out, const std::string& path, const Settings& settings)
 {
     std::fprintf(out, "\nSylvara settings (%s)\n", path.c_str());
@@ -148,7 +253,7 @@ void printMenu(FILE* out, const std::string& path, const Settings& settings)
                  describeResolution(settings.resolutionIndex).c_str());
     std::fprintf(out, "1-8 toggle a flag, 9 steps through the video modes (or \"9 1024x768\"),\n"
                       "NAME=VALUE sets an option, d restores the defaults, s saves and quits,\n"
-                      "q quits without saving.\n> ");
+                      "q quits without saving, x adds Sylvara to XScreenSaver's list.\n> ");
     std::fflush(out);
 }
 
@@ -187,6 +292,10 @@ int runMenu(const std::string& path, FILE* in, FILE* out)
             if (status == 0)
                 std::fprintf(out, "Saved.\n");
             return status;
+        }
+        if (line == "x" || line == "X") {
+            editXScreenSaverList(true, out);
+            continue;
         }
         if (line == "d" || line == "D") {
             settings = defaultSettings();
@@ -264,6 +373,11 @@ int configMain(int argc, char** argv)
         int status = writeAndReport(path, settingsFile);
         unlockFile(lock);
         return status;
+    }
+    if (command == "--add-to-xscreensaver" || command == "--remove-from-xscreensaver") {
+        if (args.size() > 1)
+            return badArgument(command + " takes no arguments, got \"" + args[1] + "\"");
+        return editXScreenSaverList(command == "--add-to-xscreensaver", stdout);
     }
     if (command == "--set") {
         if (args.size() < 2)
