@@ -15,8 +15,10 @@
 #include <cstring>
 #include <ctime>
 
-static constexpr uint32_t kWaitSlice = 25;        // ms: the longest sleep between two looks at the events
-static constexpr uint32_t kReportInterval = 1000; // ms between two scene reports
+static constexpr uint32_t kWaitSlice = 25;           // ms: the longest sleep between two looks at the events
+static constexpr uint32_t kReportInterval = 1000;    // ms between two scene reports
+static constexpr size_t kReportedLeaves = 6;         // leaves whose start cells the report names
+static constexpr uint32_t kFirstLeavesAlive = 30000; // ms of scene time while the first ones surely live
 
 std::string sceneReport(const SceneNode* spawner)
 {
@@ -35,7 +37,19 @@ std::string sceneReport(const SceneNode* spawner)
                   monotonicMilliseconds() - appState.displayOpenedAt, sceneState.currentTicks, leaves, rate,
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                   local.tm_sec);
-    return line;
+    std::string report = line;
+    // The start cells of the run's first six leaves (alive for 35 s): what tells two copies'
+    // random sequences apart.
+    if (spawner && spawner->children.size() >= kReportedLeaves &&
+        sceneState.currentTicks < kFirstLeavesAlive) {
+        report += ", first leaves y/z";
+        for (size_t i = 0; i < kReportedLeaves; ++i) {
+            const Transform& placed = spawner->children[i]->transform;
+            std::snprintf(line, sizeof line, " %.0f/%.0f", placed.translation[1], placed.translation[2]);
+            report += line;
+        }
+    }
+    return report;
 }
 
 static void quitScene()

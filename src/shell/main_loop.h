@@ -26,7 +26,8 @@ void renderFrameAt(uint32_t ticks, bool afterStall = false);
 // "Sylvara: at T ms, scene S ms, N leaves, fps R, local YYYY-MM-DD HH:MM:SS": T the monotonic
 // clock since the display opened, S the scene's time, N the spawner's leaves (spawner may be
 // null: 0), R what the frame-rate read-out shows ("-" before its first read-out or without
-// one), and the local wall time as the clock and calendar read it. One line, for tests.
+// one), and the local wall time as the clock and calendar read it; in the first 30 s, once six
+// leaves were made, ", first leaves y/z Y/Z ..." their six start cells. One line, for tests.
 std::string sceneReport(const SceneNode* spawner);
 // The shutdown once both roots are dead: deletes the settings and both roots, closes the display.
 void releaseScene();

@@ -151,8 +151,8 @@ struct PausedScene : ContentPacks {
     PausedScene()
     {
         std::srand(11);
-        for (const char* name : {"list11", "list12", "list13", "list21", "list22", "list23", "list31",
-                                 "list32", "list33"})
+        for (const char* name :
+             {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
             addName(contentState.leafNames, name);
         spawner = nodeWithAnimation(spawnLeaf, 0, 0.0);
         readout = nodeWithAnimation(updateFrameRate, 0, 0.0);
