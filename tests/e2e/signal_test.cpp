@@ -27,7 +27,8 @@ struct GrabHolder {
     ChildProcess process;
     bool hold(const VirtualScreen& screen, const std::string& device)
     {
-        if (!startChild(process, SYLVARA_GRAB_HOLDER, {device}, environmentWith({{"DISPLAY", screen.display}})))
+        if (!startChild(process, SYLVARA_GRAB_HOLDER, {device},
+                        environmentWith({{"DISPLAY", screen.display}})))
             return false;
         for (int waited = 0; waited < 10000; waited += 20) {
             if (standardOutput(process) == "held\n")
