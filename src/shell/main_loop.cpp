@@ -25,7 +25,7 @@ std::string sceneReport(const SceneNode* spawner)
     size_t leaves = 0;
     if (spawner) {
         for (const SceneNode* leaf : spawner->children)
-            leaves += leaf->dead ? 0 : 1;
+            leaves += leaf->killRequested ? 0 : 1;
     }
     char rate[16] = "-";
     if (contentState.shownRate >= 0)

@@ -60,8 +60,8 @@ struct Report {
     unsigned at = 0;    // ms of the monotonic clock since the display opened
     unsigned scene = 0; // ms of the scene's time
     unsigned leaves = 0;
-    int fps = -1;          // -1: no read-out yet
-    long long wall = 0;    // the local wall time, in seconds of a calendar without time zones
+    int fps = -1;            // -1: no read-out yet
+    long long wall = 0;      // the local wall time, in seconds of a calendar without time zones
     std::string firstLeaves; // the first six leaves' start cells, once made
 };
 
@@ -138,8 +138,8 @@ TEST(TimeBase, TheSceneIgnoresAMovingWallClock)
     std::string timestamp = sandbox.root.file("faketime");
     writeText(timestamp, "+0\n");
     ChildProcess saver;
-    ASSERT_TRUE(startSylvara(saver, sandbox, screen.display, {"--window", "320x240", "--fps", "--max-fps", "30"},
-                             fakeWallClock(timestamp)));
+    ASSERT_TRUE(startSylvara(saver, sandbox, screen.display,
+                             {"--window", "320x240", "--fps", "--max-fps", "30"}, fakeWallClock(timestamp)));
     const unsigned hold = static_cast<unsigned>(holdSeconds()) * 1000;
 
     struct Jump {
@@ -199,15 +199,15 @@ TEST(TimeBase, TheSceneIgnoresAMovingWallClock)
             std::optional<Report> later = reportAfter(reports, jump.at, after);
             ASSERT_TRUE(later) << errors;
             EXPECT_GE(later->fps, 1) << "the read-out after " << jump.name << " shows no rate\n" << errors;
-            std::printf("figure: %u s after the wall clock moved %s: fps %d, %u leaves\n", after / 1000, jump.name,
-                        later->fps, later->leaves);
+            std::printf("figure: %u s after the wall clock moved %s: fps %d, %u leaves\n", after / 1000,
+                        jump.name, later->fps, later->leaves);
         }
     }
     unsigned frames = 0, milliseconds = 0;
     size_t closing = errors.find("Sylvara: drew ");
     ASSERT_NE(closing, std::string::npos) << errors;
-    ASSERT_EQ(std::sscanf(errors.c_str() + closing, "Sylvara: drew %u frames in %u ms", &frames, &milliseconds),
-              2);
+    ASSERT_EQ(
+        std::sscanf(errors.c_str() + closing, "Sylvara: drew %u frames in %u ms", &frames, &milliseconds), 2);
     EXPECT_LE(milliseconds, reports.back().at + 5000) << "the closing report counts wall-clock time";
     EXPECT_GE(milliseconds, reports.back().at - reports.front().at);
 }
@@ -225,8 +225,10 @@ TEST(TimeBase, TwoCopiesStartedTogetherDrawDifferentSkies)
     useBuiltInstallation(sandbox);
     EnvChanges still = fakeWallClock("", "2026-12-01 12:00:00");
     ChildProcess first, second;
-    ASSERT_TRUE(startSylvara(first, sandbox, screen.display, {"--window", "200x150", "--max-fps", "30"}, still));
-    ASSERT_TRUE(startSylvara(second, sandbox, screen.display, {"--window", "200x150", "--max-fps", "30"}, still));
+    ASSERT_TRUE(
+        startSylvara(first, sandbox, screen.display, {"--window", "200x150", "--max-fps", "30"}, still));
+    ASSERT_TRUE(
+        startSylvara(second, sandbox, screen.display, {"--window", "200x150", "--max-fps", "30"}, still));
     std::string leaves[2];
     ChildProcess* copies[2] = {&first, &second};
     for (int waited = 0; waited < 60000 && (leaves[0].empty() || leaves[1].empty()); waited += 200) {
