@@ -78,8 +78,25 @@ bool hostWindowGone(); // the watched window was destroyed (or can no longer be 
 void guardHostWindowStart(bool on);
 // The watched window's new size in pixels, once after each change; false while it keeps its size.
 bool hostWindowResized(int& width, int& height);
-void watchTerminationRequest(); // SIGTERM, SIGINT and SIGHUP become a request; SIGPIPE is ignored
-bool terminationRequested();
+// SIGTERM, SIGINT and SIGHUP become a request; SIGPIPE is ignored. Until endStartup, a request
+// ends the process at once with status 0 (nothing of the scene is up yet to be taken down, and
+// the start-up may wait inside SDL or read a large pack without looking at the request).
+void watchTerminationRequest();
+void endStartup();           // from now on a request only waits for terminationRequested
+bool terminationRequested(); // a request came after endStartup
+
+// The full-screen mode's input grab. SDL 1.2 waits for the pointer for as long as another
+// program holds it, at the start and whenever its window takes the focus back. Once armed (for
+// the rest of the run), a pointer or keyboard grab that keeps failing for waitMs, or while a
+// termination is requested, is given up on: SDL goes on without it.
+void armInputGrabLimit(uint32_t waitMs);
+const char* inputGrabRefused(); // "pointer" or "keyboard" once one was given up on, else nullptr
+
+// Time that only moves forward, at the rate of real time, whatever is done to the wall clock
+// (set back or forward by a person or by time synchronisation). From an arbitrary origin.
+uint64_t monotonicNanoseconds();
+uint32_t monotonicMilliseconds(); // the same in milliseconds, wrapping after 49.7 days
+uint64_t processIdentity();       // the process id
 
 // The program's entry. Windows: readies the process for SDL (which runs without its own main)
 // and gives the command line after the program's name exactly as the system wrote it, quotes

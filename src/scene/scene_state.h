@@ -19,7 +19,8 @@ struct SceneState {
     ResourceManager resourceManager;         // the open packs; closes what is left at exit
     DynamicTextureManager dynamicTextures;   // the generated textures in use
     std::vector<MeshPart*> transparentQueue; // not owned: parts deferred to the end of this frame
-    uint32_t currentTicks = 0;               // SDL_GetTicks at the start of the frame, ms
+    uint32_t currentTicks = 0;               // the scene's time at the start of the frame, ms
+    bool afterStall = false;                 // this frame follows a stall (not paid back)
     SceneNode* currentNode = nullptr;        // not owned: the node being drawn
     Animation* currentAnimation = nullptr;   // not owned: the animation whose callback runs
 };

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "scene/scene_state.h"
 #include "shell/registry_string.h"
+#include "shell/scene_clock.h"
 #include "shell/settings.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ struct AppState {
     Display* display = nullptr;       // owned
     SceneNode* sceneRoot = nullptr;   // owned: background and leaves
     SceneNode* overlayRoot = nullptr; // owned: calendar, clock, frame rate
+    uint32_t displayOpenedAt = 0;     // the monotonic clock as the display was opened, ms
+    SceneClock sceneClock;            // the frames' time (currentTicks), from displayOpenedAt
 
     intptr_t previewParent = 0;
     int32_t previewWidth = 0;

@@ -63,6 +63,8 @@ std::string joinArguments(int argc, char** argv)
     return tail;
 }
 
+static constexpr uint32_t kInputGrabWaitMs = 5000; // how long a full-screen start waits for the input
+
 // Ends the start-up with status 1 and the one line that says what is wrong.
 [[noreturn]] static void failStart(const std::string& message)
 {
@@ -102,6 +104,8 @@ static void checkInstallation()
 
 void runSaver(intptr_t hostWindow, const RunOptions& options)
 {
+    // First of all: a signal at any moment of the start ends the saver at once and cleanly.
+    watchTerminationRequest();
     checkInstallation();
     int hostWidth = 0, hostHeight = 0;
     if (hostWindow) {
@@ -122,7 +126,7 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
         if (hostWindowGone())
             std::exit(0);
     }
-    watchTerminationRequest();
+    seedRandom(static_cast<uint64_t>(hostWindow));
 
     setBaseDirectory(sceneState.resourceManager, asString(appState.installDir));
     appState.settings = new Settings(loadSettingsFile(settingsFilePath()).settings);
@@ -130,6 +134,7 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
     applyRunOptions(options, settings);
     // A host window decides the size; --window has nothing more to say then.
     bool ownWindow = options.window && !hostWindow;
+    appState.displayOpenedAt = monotonicMilliseconds();
     if (hostWindow) {
         appState.display = openDisplay(hostWidth, hostHeight, 32, DisplayTarget::Window);
     } else if (ownWindow) {
@@ -139,7 +144,16 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
         SDL_WM_SetCaption("Sylvara", "Sylvara");
         SDL_ShowCursor(SDL_ENABLE);
     } else {
+        // Another program's grab of the pointer or the keyboard (an open menu, another
+        // full-screen program) would keep the full screen waiting for as long as it lasts.
+        armInputGrabLimit(kInputGrabWaitMs);
         appState.display = openDisplay(modeWidth(settings), modeHeight(settings), modeBits(settings));
+        if (const char* refused = inputGrabRefused()) {
+            closeDisplay(appState.display);
+            failStart(std::string("cannot take the ") + refused +
+                      " for the full screen: another program holds it (waited " +
+                      std::to_string(kInputGrabWaitMs / 1000) + " s)");
+        }
     }
     // Asked once the mode is set: a full-screen mode may have changed the display's rate.
     int frameLimit = options.maxFps >= 0 ? options.maxFps : defaultFrameLimit(displayRefreshRate());

@@ -1,7 +1,18 @@
 #include "shell/frame_pacer.h"
 
-// Lateness beyond this (or beyond one frame, when a frame is longer) is a stall, ms.
-static constexpr int32_t kStallMs = 100;
+static constexpr uint32_t kStallMs = 100;
+static constexpr double kStallFrames = 4.0; // typical frames in a stall at least
+
+uint32_t stallLimit(int framesPerSecond, double typicalFrameMs)
+{
+    uint32_t limit = kStallMs;
+    if (framesPerSecond > 0 && 1000u / static_cast<uint32_t>(framesPerSecond) > limit)
+        limit = 1000u / static_cast<uint32_t>(framesPerSecond);
+    double typical = kStallFrames * typicalFrameMs;
+    if (typical > limit)
+        limit = typical < 4.0e9 ? static_cast<uint32_t>(typical) : 4000000000u;
+    return limit;
+}
 
 void startPacing(FramePacer& pacer, int framesPerSecond)
 {
@@ -27,7 +38,7 @@ void startFrame(FramePacer& pacer, uint32_t now)
     const uint32_t period = 1000 / pacer.framesPerSecond;
     const uint32_t periodCarry = 1000 % pacer.framesPerSecond;
     const int32_t frame = static_cast<int32_t>(period);
-    const int32_t stall = frame > kStallMs ? frame : kStallMs;
+    const int32_t stall = static_cast<int32_t>(stallLimit(static_cast<int>(pacer.framesPerSecond)));
     int32_t ahead = static_cast<int32_t>(pacer.nextStart - now);
     // Lateness from a slow frame or a late wake-up on a busy machine is made up by starting the
     // next frames sooner; after a stall (a busy or suspended machine) the schedule begins again

@@ -23,6 +23,11 @@ void startPacing(FramePacer& pacer, int framesPerSecond); // 0 or less: no limit
 // The milliseconds from now (the tick counter, ms) until the next frame is due; 0 when it is
 // due or there is no limit. The loop may sleep part of it, handle what came in, and ask again.
 uint32_t frameDelay(const FramePacer& pacer, uint32_t now);
+// A gap between two frames longer than this is a stall (a busy or suspended machine, a stopped
+// process, a debugger), ms: 100 ms, or one frame when frames are longer, or four of the frames
+// the loop has been drawing lately (typicalFrameMs, 0 when not known), so that the frames of a
+// slow display are not taken for stalls. The pacer and the scene's clock both ask here.
+uint32_t stallLimit(int framesPerSecond, double typicalFrameMs = 0.0);
 // A frame starts now: schedules the one after it.
 void startFrame(FramePacer& pacer, uint32_t now);
 // The default limit: the display's refresh rate in Hz when it is known and plausible, else 60.

@@ -1,5 +1,7 @@
 #include "shell/main_loop.h"
 
+#include "content/content_state.h"
+#include "content/local_time.h"
 #include "scene/mesh_part.h"
 #include "scene/scene_node.h"
 #include "platform/platform.h"
@@ -11,8 +13,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
-static constexpr uint32_t kWaitSlice = 25; // ms: the longest sleep between two looks at the events
+static constexpr uint32_t kWaitSlice = 25;           // ms: the longest sleep between two looks at the events
+static constexpr uint32_t kReportInterval = 1000;    // ms between two scene reports
+static constexpr size_t kReportedLeaves = 6;         // leaves whose start cells the report names
+static constexpr uint32_t kFirstLeavesAlive = 30000; // ms of scene time while the first ones surely live
+
+std::string sceneReport(const SceneNode* spawner)
+{
+    size_t leaves = 0;
+    if (spawner) {
+        for (const SceneNode* leaf : spawner->children)
+            leaves += leaf->killRequested ? 0 : 1;
+    }
+    char rate[16] = "-";
+    if (contentState.shownRate >= 0)
+        std::snprintf(rate, sizeof rate, "%d", static_cast<int>(contentState.shownRate));
+    std::tm local = readLocalTime();
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Sylvara: at %u ms, scene %u ms, %zu leaves, fps %s, local %04d-%02d-%02d %02d:%02d:%02d",
+                  monotonicMilliseconds() - appState.displayOpenedAt, sceneState.currentTicks, leaves, rate,
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    std::string report = line;
+    // The start cells of the run's first six leaves (alive for 35 s): what tells two copies'
+    // random sequences apart.
+    if (spawner && spawner->children.size() >= kReportedLeaves &&
+        sceneState.currentTicks < kFirstLeavesAlive) {
+        report += ", first leaves y/z";
+        for (size_t i = 0; i < kReportedLeaves; ++i) {
+            const Transform& placed = spawner->children[i]->transform;
+            std::snprintf(line, sizeof line, " %.0f/%.0f", placed.translation[1], placed.translation[2]);
+            report += line;
+        }
+    }
+    return report;
+}
 
 static void quitScene()
 {
@@ -27,7 +65,9 @@ bool handleEvent(const SDL_Event& event)
         return true;
     }
     // Exactly 3000 ms is not enough: the first mouse jitter while the screen settles is ignored.
-    if (event.type == SDL_MOUSEMOTION && SDL_GetTicks() > 3000 && appState.settings->quitOnMouseMove) {
+    // Counted on the monotonic clock: a wall clock set back must not keep the mouse from working.
+    if (event.type == SDL_MOUSEMOTION && monotonicMilliseconds() - appState.displayOpenedAt > 3000 &&
+        appState.settings->quitOnMouseMove) {
         quitScene();
         return true;
     }
@@ -36,12 +76,14 @@ bool handleEvent(const SDL_Event& event)
 
 void renderFrame()
 {
-    renderFrameAt(SDL_GetTicks());
+    uint32_t ticks = advanceSceneClock(appState.sceneClock, monotonicMilliseconds());
+    renderFrameAt(ticks, appState.sceneClock.stalled);
 }
 
-void renderFrameAt(uint32_t ticks)
+void renderFrameAt(uint32_t ticks, bool afterStall)
 {
     sceneState.currentTicks = ticks;
+    sceneState.afterStall = afterStall;
     // Once XScreenSaver has destroyed the host window there are no pixels left to draw on, and
     // Mesa's software driver stalls on a clear or swap of the vanished drawable. The frames that
     // take the killed scene down then only traverse it: killed nodes draw no meshes.
@@ -80,6 +122,10 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
     bool reportFrames = report && *report && std::strcmp(report, "0") != 0;
     uint32_t frames = 0;
     uint32_t firstFrame = 0;
+    uint32_t nextReport = 0;
+    startSceneClock(appState.sceneClock, frameLimit, appState.displayOpenedAt);
+    // From here on the loop answers a termination request itself, between two frames.
+    endStartup();
 
     bool quitting = false;
     dropStartupMotion();
@@ -107,19 +153,26 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
         // The frames that take the scene down show black: they are not held back. The wait is
         // slept in slices, so that under a low limit a key, a close request or SIGTERM is still
         // answered at once.
-        uint32_t wait = quitting ? 0 : frameDelay(pacer, SDL_GetTicks());
+        uint32_t wait = quitting ? 0 : frameDelay(pacer, monotonicMilliseconds());
         if (wait > 0) {
             SDL_Delay(wait < kWaitSlice ? wait : kWaitSlice);
             continue;
         }
-        uint32_t start = SDL_GetTicks();
+        uint32_t start = monotonicMilliseconds();
         startFrame(pacer, start);
-        if (frames++ == 0)
+        if (frames++ == 0) {
             firstFrame = start;
+            nextReport = start;
+        }
         renderFrame();
+        if (reportFrames && !quitting && static_cast<int32_t>(start - nextReport) >= 0) {
+            std::fprintf(stderr, "%s\n", sceneReport(assembly.spawner).c_str());
+            nextReport = start + kReportInterval;
+        }
     }
     if (reportFrames)
-        std::fprintf(stderr, "Sylvara: drew %u frames in %u ms\n", frames, SDL_GetTicks() - firstFrame);
+        std::fprintf(stderr, "Sylvara: drew %u frames in %u ms\n", frames,
+                     monotonicMilliseconds() - firstFrame);
     releaseScene();
 }
 

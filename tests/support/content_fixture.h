@@ -111,6 +111,7 @@ inline void setFakeTime(int year, int month, int day, int hour, int minute, int 
 inline void resetContentState()
 {
     sceneState.currentTicks = 0;
+    sceneState.afterStall = false;
     sceneState.currentNode = nullptr;
     sceneState.currentAnimation = nullptr;
     contentState.leafNames.names.clear();
@@ -121,6 +122,7 @@ inline void resetContentState()
         shown = -1;
     contentState.lastCalendarDay = -1;
     contentState.frameCount = 0;
+    contentState.shownRate = -1;
 }
 
 // The packs in a temporary folder, the resource manager pointed at it, and the content's

@@ -1,9 +1,10 @@
 // Embedding in a host window on X11. XScreenSaver owns the window and ends a hack with SIGTERM
-// (SIGINT and SIGHUP too) or by destroying the window. Both become requests that the frame loop polls, so the
-// scene is taken down and the display closed as on Escape. A separate X connection watches the window for
-// DestroyNotify; an X error handler keeps the errors of drawing into a window that has just gone from ending
-// the process, and counts them as the window being gone. The same connection hears the window's
-// ConfigureNotify, so a host that resizes the window is followed.
+// (SIGINT and SIGHUP too) or by destroying the window. Both become requests that the frame loop
+// polls, so the scene is taken down and the display closed as on Escape; a signal that comes
+// before the loop runs ends the process at once. A separate X connection watches the window for
+// DestroyNotify; an X error handler keeps the errors of drawing into a window that has just gone
+// from ending the process, and counts them as the window being gone. The same connection hears
+// the window's ConfigureNotify, so a host that resizes the window is followed.
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -19,8 +20,15 @@ static int watchedHeight = 0;
 static bool sizeChanged = false;
 static XErrorHandler previousHandler = nullptr;
 
+static volatile std::sig_atomic_t startupOver = 0;
+
+// Until the frame loop runs, nothing polls the request: the start-up may be waiting inside SDL's
+// video set-up or reading a large pack. It ends there and then, as the loop would end it: the
+// X server takes back the windows, the grabs and the GL context of a client that has gone.
 static void onTerminationSignal(int)
 {
+    if (!startupOver)
+        _exit(0);
     terminationSeen = 1;
 }
 
@@ -163,6 +171,11 @@ void watchTerminationRequest()
     // reason to end at all (the write just fails).
     sigaction(SIGHUP, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void endStartup()
+{
+    startupOver = 1;
 }
 
 bool terminationRequested()
