@@ -7,7 +7,8 @@
 //   bare       the same scene, the same leaves, with the overlay tree left out of the frame: what
 //              every overlay off costs; 20 s.
 //   reference  on the same display, opened the same way: each frame only a clear and one
-//              full-screen quad with a 2048 x 1024 texture (the background pictures' size); 20 s.
+//              full-screen quad with a 2048 x 1024 texture (the background pictures' size), drawn
+//              without the depth test as a one-picture program draws it; 20 s.
 //              The three take turns in one-second slices, so a changing machine load hits all.
 //              Then 100 frames of the scene taken apart: the processor time of each stage of
 //              the frame (COST lines, for information).
@@ -107,12 +108,17 @@ ReferenceQuad makeReferenceQuad(const Display& display)
     return quad;
 }
 
+// As a program that only shows one picture draws it: without the depth test. With the saver's
+// baseline (depth test and writes on) the quad paid a depth read and write for every sample,
+// a quarter of the frame under 4x multisampling, and the scene looked that much nearer its
+// ceiling than it is.
 void drawReferenceFrame(const ReferenceQuad& quad)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -100.0f);
     glBindTexture(GL_TEXTURE_2D, quad.texture);
+    glDisable(GL_DEPTH_TEST);
     glBegin(GL_QUADS);
     glTexCoord2d(0.0, 1.0);
     glVertex3d(-quad.halfWidth, -quad.halfHeight, -100.0);
@@ -123,6 +129,7 @@ void drawReferenceFrame(const ReferenceQuad& quad)
     glTexCoord2d(0.0, 0.0);
     glVertex3d(-quad.halfWidth, quad.halfHeight, -100.0);
     glEnd();
+    glEnable(GL_DEPTH_TEST);
     SDL_GL_SwapBuffers();
 }
 
@@ -186,7 +193,8 @@ void printFrameCosts(uint32_t offset, int frames)
         sceneState.currentTicks = SDL_GetTicks() + offset;
         updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
         finish();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(appState.backgroundCoversView ? GL_DEPTH_BUFFER_BIT
+                                              : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
         glTranslatef(0.0f, 0.0f, -100.0f);
         finish();

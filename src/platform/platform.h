@@ -79,6 +79,16 @@ void guardHostWindowStart(bool on);
 // The watched window's new size in pixels, once after each change; false while it keeps its size.
 bool hostWindowResized(int& width, int& height);
 void watchTerminationRequest(); // SIGTERM, SIGINT and SIGHUP become a request; SIGPIPE is ignored
+
+// Whether anybody can see what the saver draws: the window SDL draws into is unmapped (or an
+// ancestor is), wholly covered by other windows, or the display is powered down (X: the DPMS
+// extension's state; Windows: a minimised window, or the monitor-power notification).
+struct SDL_SysWMmsg;
+void watchOutputVisibility(); // after the video mode is set; nothing is ever unseen without it
+bool outputUnseen();          // looks at what was reported since; cheap enough for every frame
+// Sleeps at most milliseconds, waking early when the window system reports anything.
+void waitWhileUnseen(uint32_t milliseconds);
+void noteWindowMessage(const SDL_SysWMmsg* message); // the window messages SDL passes on (Windows)
 bool terminationRequested();
 
 // The program's entry. Windows: readies the process for SDL (which runs without its own main)

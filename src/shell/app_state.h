@@ -21,6 +21,9 @@ struct AppState {
     Display* display = nullptr;       // owned
     SceneNode* sceneRoot = nullptr;   // owned: background and leaves
     SceneNode* overlayRoot = nullptr; // owned: calendar, clock, frame rate
+    // The background's opaque model fills every pixel of the view, so a frame need not clear
+    // the colour buffer while the scene is up (set by the scene assembly).
+    bool backgroundCoversView = false;
 
     intptr_t previewParent = 0;
     int32_t previewWidth = 0;

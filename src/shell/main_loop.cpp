@@ -5,14 +5,17 @@
 #include "platform/platform.h"
 #include "shell/app_state.h"
 #include "shell/frame_pacer.h"
+#include "shell/frame_times.h"
 #include "shell/scene_assembly.h"
 
 #include <GL/gl.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-static constexpr uint32_t kWaitSlice = 25; // ms: the longest sleep between two looks at the events
+static constexpr uint32_t kWaitSlice = 25;   // ms: the longest sleep between two looks at the events
+static constexpr uint32_t kUnseenWait = 100; // ms: the slow timer while nobody can see the window
 
 static void quitScene()
 {
@@ -47,8 +50,11 @@ void renderFrameAt(uint32_t ticks)
     // take the killed scene down then only traverse it: killed nodes draw no meshes.
     bool onScreen = !hostWindowGone();
     updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
+    // Where the background covers the view, clearing the colour first only fills every
+    // sample twice; the frames that take a killed scene down draw no background and are cleared.
+    bool covered = appState.backgroundCoversView && !appState.sceneRoot->killRequested;
     if (onScreen)
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -100.0f);
     drawNode(*appState.sceneRoot);
@@ -80,6 +86,16 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
     bool reportFrames = report && *report && std::strcmp(report, "0") != 0;
     uint32_t frames = 0;
     uint32_t firstFrame = 0;
+    // Frame times on the monotonic clock, for the report; the gap across a rest is not one.
+    FrameTimes frameTimes;
+    if (reportFrames)
+        startFrameTimes(frameTimes);
+    std::chrono::steady_clock::time_point lastStart;
+    bool lastStartKnown = false;
+    // While nobody can see the window the saver draws nothing; the time it rests is kept out of
+    // the scene's time, so that the animations go on from where they stood.
+    watchOutputVisibility();
+    uint32_t restedMs = 0;
 
     bool quitting = false;
     dropStartupMotion();
@@ -87,6 +103,8 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             // A window of the saver's own closes as any window does.
+            if (event.type == SDL_SYSWMEVENT)
+                noteWindowMessage(event.syswm.msg);
             if (ownWindow && event.type == SDL_QUIT && !quitting) {
                 quitScene();
                 quitting = true;
@@ -104,6 +122,13 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
             quitScene();
             quitting = true;
         }
+        if (!quitting && outputUnseen()) {
+            uint32_t restStart = SDL_GetTicks();
+            waitWhileUnseen(kUnseenWait);
+            restedMs += SDL_GetTicks() - restStart;
+            lastStartKnown = false;
+            continue;
+        }
         // The frames that take the scene down show black: they are not held back. The wait is
         // slept in slices, so that under a low limit a key, a close request or SIGTERM is still
         // answered at once.
@@ -116,10 +141,21 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
         startFrame(pacer, start);
         if (frames++ == 0)
             firstFrame = start;
-        renderFrame();
+        if (reportFrames) {
+            auto now = std::chrono::steady_clock::now();
+            if (lastStartKnown)
+                addFrameTime(frameTimes, std::chrono::duration<double, std::milli>(now - lastStart).count());
+            lastStart = now;
+            lastStartKnown = true;
+        }
+        renderFrameAt(start - restedMs);
     }
-    if (reportFrames)
+    if (reportFrames) {
         std::fprintf(stderr, "Sylvara: drew %u frames in %u ms\n", frames, SDL_GetTicks() - firstFrame);
+        std::fprintf(stderr, "Sylvara: frame time median %.1f ms, 99th percentile %.1f ms\n",
+                     frameTimePercentile(frameTimes, 0.5), frameTimePercentile(frameTimes, 0.99));
+        std::fprintf(stderr, "Sylvara: rested %u ms while nobody could see the window\n", restedMs);
+    }
     releaseScene();
 }
 
@@ -131,6 +167,7 @@ void releaseScene()
     appState.sceneRoot = nullptr;
     delete appState.overlayRoot;
     appState.overlayRoot = nullptr;
+    appState.backgroundCoversView = false;
     closeDisplay(appState.display);
     delete appState.display;
     appState.display = nullptr;

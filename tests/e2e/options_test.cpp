@@ -202,6 +202,17 @@ TEST(Options, MaxFpsHoldsTheFrameRate)
     double rate = frames * 1000.0 / milliseconds;
     EXPECT_GE(rate, 5.0) << err;
     EXPECT_LE(rate, 15.0) << err;
+    // The frame times beside it: a load can only lengthen frames, and the limit keeps the
+    // typical one near 100 ms.
+    double median = 0.0, p99 = 0.0;
+    at = err.find("Sylvara: frame time median ");
+    ASSERT_NE(at, std::string::npos) << err;
+    ASSERT_EQ(std::sscanf(err.c_str() + at, "Sylvara: frame time median %lf ms, 99th percentile %lf ms",
+                          &median, &p99),
+              2)
+        << err;
+    EXPECT_GE(median, 50.0) << err;
+    EXPECT_GE(p99, median) << err;
 }
 
 // An option wins over the settings file, in both directions: here, whether mouse motion after
