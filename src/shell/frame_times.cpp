@@ -13,7 +13,8 @@ void addFrameTime(FrameTimes& times, double milliseconds)
     if (times.bins.empty())
         return;
     double bin = milliseconds > 0.0 ? std::floor(milliseconds / kFrameTimeBin) : 0.0;
-    size_t index = bin < static_cast<double>(kFrameTimeBins - 1) ? static_cast<size_t>(bin) : kFrameTimeBins - 1;
+    size_t index =
+        bin < static_cast<double>(kFrameTimeBins - 1) ? static_cast<size_t>(bin) : kFrameTimeBins - 1;
     ++times.bins[index];
     ++times.count;
 }

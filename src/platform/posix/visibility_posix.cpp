@@ -1,9 +1,9 @@
-// Whether the saver's window can be seen, on X11. A connection of its own listens to the window
-// SDL draws into (the host's window in hack mode, named by SDL_WINDOWID): VisibilityNotify tells when other windows
-// cover it wholly, MapNotify and UnmapNotify when it comes and goes. The window's map state
-// (which counts its ancestors: an own window that is iconified) and the display's DPMS power
-// level are looked up at most every kLookInterval, and at once after any event. Each look is
-// one round trip to the server, a few a second: nothing beside a frame.
+// Whether the saver's window can be seen, on X11. A connection of its own listens to the
+// window SDL draws into (the host's window in hack mode, named by SDL_WINDOWID):
+// VisibilityNotify tells when other windows cover it wholly, MapNotify and UnmapNotify when it
+// comes and goes. The window's map state (which counts its ancestors: an own window that is
+// iconified) and the display's DPMS power level are looked up at most every kLookInterval, and
+// at once after any event. Each look is one round trip to the server, a few a second.
 #include "platform/platform.h"
 
 #include <SDL.h>

@@ -12,7 +12,8 @@
 namespace {
 
 // GUID_CONSOLE_DISPLAY_STATE, spelt out so that no GUID library is needed.
-const GUID kConsoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+const GUID kConsoleDisplayState = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
 HWND drawnWindow = nullptr;
 bool monitorOff = false;
@@ -34,7 +35,8 @@ void watchOutputVisibility()
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     HMODULE user32 = GetModuleHandleA("user32.dll");
     auto registerPowerSetting = reinterpret_cast<RegisterPowerSettingFn>(
-        user32 ? reinterpret_cast<void*>(GetProcAddress(user32, "RegisterPowerSettingNotification")) : nullptr);
+        user32 ? reinterpret_cast<void*>(GetProcAddress(user32, "RegisterPowerSettingNotification"))
+               : nullptr);
     if (registerPowerSetting)
         registerPowerSetting(drawnWindow, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
