@@ -383,38 +383,6 @@ TEST_F(HackMode, AHostWindowThatGoesWhileTheSaverStartsEndsItWithStatusZero)
     }
 }
 
-// Processor time the process has used so far (user + system, all threads), clock ticks.
-long processorTicks(pid_t pid)
-{
-    std::string stat = readFileText("/proc/" + std::to_string(pid) + "/stat");
-    size_t end = stat.rfind(')');
-    if (end == std::string::npos)
-        return -1;
-    // After the name: state (field 3) ... utime (14), stime (15).
-    std::vector<std::string> fields;
-    size_t at = end + 2;
-    while (at < stat.size() && fields.size() < 13) {
-        size_t space = stat.find(' ', at);
-        fields.push_back(stat.substr(at, space - at));
-        at = space == std::string::npos ? stat.size() : space + 1;
-    }
-    return fields.size() < 13 ? -1 : std::atol(fields[11].c_str()) + std::atol(fields[12].c_str());
-}
-
-// Waits until the process has used at most `ticks` of processor time over a whole second; false
-// when that does not happen within the time.
-bool quietWithin(pid_t pid, long ticks, int milliseconds)
-{
-    for (int waited = 0; waited < milliseconds; waited += 1000) {
-        long before = processorTicks(pid);
-        sleepMs(1000);
-        long after = processorTicks(pid);
-        if (before >= 0 && after >= 0 && after - before <= ticks)
-            return true;
-    }
-    return false;
-}
-
 // Nobody can see a host window that is unmapped, or wholly covered by another window: the saver
 // draws nothing meanwhile and all but stops using the processor, and it draws again as soon as
 // the window can be seen. Its report at the end says how long it rested.
