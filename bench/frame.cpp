@@ -8,7 +8,9 @@
 //              the generated textures that only the overlay draws with (the calendar's Fire) not
 //              generated: what every overlay off costs; 20 s.
 //   reference  on the same display, opened the same way: each frame only a clear and one
-//              full-screen quad with a 2048 x 1024 texture (the background pictures' size); 20 s.
+//              full-screen quad with a 2048 x 1024 texture (the background pictures' size), drawn
+//              without the depth test as a one-picture program draws it; 20 s. For information,
+//              the same quad with the saver's depth test on takes turns with them too.
 //              The three take turns in one-second slices, so a changing machine load hits all.
 //              Then 100 frames of the scene taken apart: the processor time of each stage of
 //              the frame (COST lines, for information).
@@ -103,12 +105,18 @@ ReferenceQuad makeReferenceQuad(const Display& display)
     return quad;
 }
 
-void drawReferenceFrame(const ReferenceQuad& quad)
+// As a program that only shows one picture draws it: without the depth test. With the saver's
+// baseline (depth test and writes on) the quad paid a depth read and write for every sample,
+// a quarter of the frame under 4x multisampling, and the scene looked that much nearer its
+// ceiling than it is.
+void drawReferenceFrame(const ReferenceQuad& quad, bool depthTested = false)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -100.0f);
     glBindTexture(GL_TEXTURE_2D, quad.texture);
+    if (!depthTested)
+        glDisable(GL_DEPTH_TEST);
     glBegin(GL_QUADS);
     glTexCoord2d(0.0, 1.0);
     glVertex3d(-quad.halfWidth, -quad.halfHeight, -100.0);
@@ -119,6 +127,7 @@ void drawReferenceFrame(const ReferenceQuad& quad)
     glTexCoord2d(0.0, 0.0);
     glVertex3d(-quad.halfWidth, quad.halfHeight, -100.0);
     glEnd();
+    glEnable(GL_DEPTH_TEST);
     SDL_GL_SwapBuffers();
 }
 
@@ -182,7 +191,8 @@ void printFrameCosts(uint32_t offset, int frames)
         sceneState.currentTicks = SDL_GetTicks() + offset;
         updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
         finish();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(appState.backgroundCoversView ? GL_DEPTH_BUFFER_BIT
+                                              : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
         glTranslatef(0.0f, 0.0f, -100.0f);
         finish();
@@ -262,10 +272,11 @@ int runChild(const Options& options)
     const DynamicTextureManager bareTextures = withoutOverlayTextures(allTextures);
     std::printf("OVERLAY_TEXTURES %zu generated, not on the bare side\n",
                 allTextures.textures.size() - bareTextures.textures.size());
-    Side scene, bare, reference;
+    Side scene, bare, reference, depthTested;
     const double slice = 1.0;
     for (double done = 0.0; done < options.seconds; done += slice) {
         addSlice(reference, slice, [&quad] { drawReferenceFrame(quad); });
+        addSlice(depthTested, slice, [&quad] { drawReferenceFrame(quad, true); });
         addSlice(scene, slice, sceneFrame);
         appState.overlayRoot = &noOverlay;
         sceneState.dynamicTextures = bareTextures;
@@ -282,6 +293,10 @@ int runChild(const Options& options)
     SceneNode& spawner = *appState.sceneRoot->children.at(1)->children.at(0);
     std::printf("SCENE %.2f\nBARE %.2f\nREFERENCE %.2f\nLEAVES %zu\n", scene.frames / scene.seconds,
                 bare.frames / bare.seconds, reference.frames / reference.seconds, spawner.children.size());
+    // For information: the reference as it was drawn before, with the saver's depth test on.
+    std::printf("REFERENCE_DEPTH_TESTED %.2f (the reference draws %.3f times its frames)\n",
+                depthTested.frames / depthTested.seconds,
+                (reference.frames / reference.seconds) / (depthTested.frames / depthTested.seconds));
     std::fflush(stdout);
     _exit(0); // the measurement is all this process is for
 }

@@ -98,6 +98,16 @@ uint64_t monotonicNanoseconds();
 uint32_t monotonicMilliseconds(); // the same in milliseconds, wrapping after 49.7 days
 uint64_t processIdentity();       // the process id
 
+// Whether anybody can see what the saver draws: the window SDL draws into is unmapped (or an
+// ancestor is), wholly covered by other windows, or the display is powered down (X: the DPMS
+// extension's state; Windows: a minimised window, or the monitor-power notification).
+struct SDL_SysWMmsg;
+void watchOutputVisibility(); // after the video mode is set; nothing is ever unseen without it
+bool outputUnseen();          // looks at what was reported since; cheap enough for every frame
+// Sleeps at most milliseconds, waking early when the window system reports anything.
+void waitWhileUnseen(uint32_t milliseconds);
+void noteWindowMessage(const SDL_SysWMmsg* message); // the window messages SDL passes on (Windows)
+
 // The program's entry. Windows: readies the process for SDL (which runs without its own main)
 // and gives the command line after the program's name exactly as the system wrote it, quotes
 // and all; true. POSIX: false, and the caller joins its arguments instead.

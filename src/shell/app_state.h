@@ -24,6 +24,9 @@ struct AppState {
     SceneNode* overlayRoot = nullptr; // owned: calendar, clock, frame rate
     uint32_t displayOpenedAt = 0;     // the monotonic clock as the display was opened, ms
     SceneClock sceneClock;            // the frames' time (currentTicks), from displayOpenedAt
+    // The background's opaque model fills every pixel of the view, so a frame need not clear
+    // the colour buffer while the scene is up (set by the scene assembly).
+    bool backgroundCoversView = false;
 
     intptr_t previewParent = 0;
     int32_t previewWidth = 0;

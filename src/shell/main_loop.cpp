@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "shell/app_state.h"
 #include "shell/frame_pacer.h"
+#include "shell/frame_times.h"
 #include "shell/scene_assembly.h"
 
 #include <GL/gl.h>
@@ -16,6 +17,7 @@
 #include <ctime>
 
 static constexpr uint32_t kWaitSlice = 25;           // ms: the longest sleep between two looks at the events
+static constexpr uint32_t kUnseenWait = 100;         // ms: the slow timer while nobody can see the window
 static constexpr uint32_t kReportInterval = 1000;    // ms between two scene reports
 static constexpr size_t kReportedLeaves = 6;         // leaves whose start cells the report names
 static constexpr uint32_t kFirstLeavesAlive = 30000; // ms of scene time while the first ones surely live
@@ -89,8 +91,11 @@ void renderFrameAt(uint32_t ticks, bool afterStall)
     // take the killed scene down then only traverse it: killed nodes draw no meshes.
     bool onScreen = !hostWindowGone();
     updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
+    // Where the background covers the view, clearing the colour first only fills every
+    // sample twice; the frames that take a killed scene down draw no background and are cleared.
+    bool covered = appState.backgroundCoversView && !appState.sceneRoot->killRequested;
     if (onScreen)
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -100.0f);
     drawNode(*appState.sceneRoot);
@@ -126,6 +131,15 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
     startSceneClock(appState.sceneClock, frameLimit, appState.displayOpenedAt);
     // From here on the loop answers a termination request itself, between two frames.
     endStartup();
+    // Frame times on the monotonic clock, for the report; the gap across a rest is not one.
+    FrameTimes frameTimes;
+    if (reportFrames)
+        startFrameTimes(frameTimes);
+    uint64_t lastStartNs = 0;
+    // While nobody can see the window the saver draws nothing; the time it rests is kept out of
+    // the scene's time, so that the animations go on from where they stood.
+    watchOutputVisibility();
+    uint32_t restedMs = 0;
 
     bool quitting = false;
     dropStartupMotion();
@@ -133,6 +147,8 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             // A window of the saver's own closes as any window does.
+            if (event.type == SDL_SYSWMEVENT)
+                noteWindowMessage(event.syswm.msg);
             if (ownWindow && event.type == SDL_QUIT && !quitting) {
                 quitScene();
                 quitting = true;
@@ -150,6 +166,15 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
             quitScene();
             quitting = true;
         }
+        if (!quitting && outputUnseen()) {
+            uint32_t restStart = monotonicMilliseconds();
+            waitWhileUnseen(kUnseenWait);
+            uint32_t rested = monotonicMilliseconds() - restStart;
+            restedMs += rested;
+            holdSceneClock(appState.sceneClock, rested);
+            lastStartNs = 0;
+            continue;
+        }
         // The frames that take the scene down show black: they are not held back. The wait is
         // slept in slices, so that under a low limit a key, a close request or SIGTERM is still
         // answered at once.
@@ -164,15 +189,25 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
             firstFrame = start;
             nextReport = start;
         }
+        if (reportFrames) {
+            uint64_t nowNs = monotonicNanoseconds();
+            if (lastStartNs != 0)
+                addFrameTime(frameTimes, static_cast<double>(nowNs - lastStartNs) / 1e6);
+            lastStartNs = nowNs;
+        }
         renderFrame();
         if (reportFrames && !quitting && static_cast<int32_t>(start - nextReport) >= 0) {
             std::fprintf(stderr, "%s\n", sceneReport(assembly.spawner).c_str());
             nextReport = start + kReportInterval;
         }
     }
-    if (reportFrames)
+    if (reportFrames) {
         std::fprintf(stderr, "Sylvara: drew %u frames in %u ms\n", frames,
                      monotonicMilliseconds() - firstFrame);
+        std::fprintf(stderr, "Sylvara: frame time median %.1f ms, 99th percentile %.1f ms\n",
+                     frameTimePercentile(frameTimes, 0.5), frameTimePercentile(frameTimes, 0.99));
+        std::fprintf(stderr, "Sylvara: rested %u ms while nobody could see the window\n", restedMs);
+    }
     releaseScene();
 }
 
@@ -184,6 +219,7 @@ void releaseScene()
     appState.sceneRoot = nullptr;
     delete appState.overlayRoot;
     appState.overlayRoot = nullptr;
+    appState.backgroundCoversView = false;
     closeDisplay(appState.display);
     delete appState.display;
     appState.display = nullptr;

@@ -210,6 +210,23 @@ double backgroundScale(const SceneNode& background, const Display& display)
     return needed > kBackgroundScale ? needed * kCoverMargin : kBackgroundScale;
 }
 
+// Whether the background, as scaled, fills the whole view: every part of it opaque (neither
+// blended nor alpha-tested) and its geometry reaching past the view's edges at its depth.
+bool backgroundCovers(const SceneNode& background, const Display& display)
+{
+    if (background.meshParts.empty())
+        return false;
+    for (const MeshPart* part : background.meshParts)
+        if (!part || !part->material || part->material[0] != 0 || part->material[1] != 0)
+            return false;
+    double reachX = 0.0, reachY = 0.0;
+    if (!modelReach(background, reachX, reachY))
+        return false;
+    double scale = background.transform.scaled ? background.transform.scale[0] : 1.0;
+    return reachX * scale >= -viewEdgeX(display, -kBackgroundDepth) &&
+           reachY * scale >= -viewEdgeY(display, -kBackgroundDepth);
+}
+
 // The leaves' start grid in thousandths of its width as composed: wider only for views wider
 // than 21:9, across which it spreads as across a 21:9 view.
 int leafSpread(const Display& display)
@@ -289,6 +306,7 @@ void buildScene(SceneAssembly& assembly)
     // largest fill saves a depth read and write for every sample of the screen.
     addHook(*background, depthTestOffHook, 0);
     addChild(sceneRoot, background);
+    appState.backgroundCoversView = backgroundCovers(*background, display);
 
     SceneNode* litGroup = new SceneNode;
     addHook(*litGroup, lightingOnHook, 0);
@@ -341,6 +359,7 @@ void fitSceneToDisplay(SceneAssembly& assembly)
     if (assembly.background) {
         double coverScale = backgroundScale(*assembly.background, display);
         setScale(*assembly.background, coverScale, coverScale, coverScale);
+        appState.backgroundCoversView = backgroundCovers(*assembly.background, display);
     }
     if (assembly.spawner && !assembly.spawner->animator.animations.empty())
         assembly.spawner->animator.animations[0].axis = leafSpread(display);

@@ -40,3 +40,8 @@ uint32_t advanceSceneClock(SceneClock& clock, uint32_t now)
     clock.firstFrame = false;
     return clock.ticks;
 }
+
+void holdSceneClock(SceneClock& clock, uint32_t milliseconds)
+{
+    clock.last += milliseconds;
+}

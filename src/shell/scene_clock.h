@@ -26,3 +26,6 @@ void startSceneClock(SceneClock& clock, int framesPerSecond, uint32_t now);
 // A frame starts at now (ms): returns the scene's time for it and sets stalled. The step to the
 // first frame (the scene's building) is cut like a stall but not reported as one.
 uint32_t advanceSceneClock(SceneClock& clock, uint32_t now);
+// milliseconds of the monotonic clock that the scene does not see (a rest while nobody can see
+// the window): the next step is taken as if they had not passed, with no pause to report.
+void holdSceneClock(SceneClock& clock, uint32_t milliseconds);

@@ -383,4 +383,62 @@ TEST_F(HackMode, AHostWindowThatGoesWhileTheSaverStartsEndsItWithStatusZero)
     }
 }
 
+// Nobody can see a host window that is unmapped, or wholly covered by another window: the saver
+// draws nothing meanwhile and all but stops using the processor, and it draws again as soon as
+// the window can be seen. Its report at the end says how long it rested.
+TEST_F(HackMode, RestsWhileNobodyCanSeeTheHostWindowAndDrawsAgainAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool cover; // another window over it, or the window unmapped
+    };
+    for (const Case& c : {Case{"unmapped", false}, Case{"wholly covered", true}}) {
+        SCOPED_TRACE(c.name);
+        HostWindow host(320, 200);
+        ASSERT_NE(host.window, 0u);
+        ChildProcess run;
+        ASSERT_TRUE(startSylvara(run, sandbox, getenv("DISPLAY"), {"-root"},
+                                 {{"XSCREENSAVER_WINDOW", std::to_string(host.window)},
+                                  {"SYLVARA_REPORT_FRAMES", std::string("1")}}));
+        ASSERT_TRUE(coveredWithin(host, 15000)) << standardError(run);
+
+        Window cover = 0;
+        if (c.cover) {
+            XSetWindowAttributes attributes;
+            attributes.override_redirect = True;
+            attributes.background_pixel = 0x00FF00;
+            cover = XCreateWindow(host.connection, DefaultRootWindow(host.connection), 0, 0, 320, 200, 0,
+                                  CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &attributes);
+            XMapRaised(host.connection, cover);
+        } else {
+            XUnmapWindow(host.connection, host.window);
+        }
+        XSync(host.connection, False);
+        // A drawing saver uses a good share of a core: a whole second with at most 3 ticks
+        // (30 ms) of processor time is a saver that waits.
+        EXPECT_TRUE(quietWithin(run.pid, 3, 20000)) << "the saver goes on working unseen";
+        sleepMs(1000);
+
+        if (c.cover)
+            XUnmapWindow(host.connection, cover);
+        else
+            XMapWindow(host.connection, host.window);
+        XSync(host.connection, False);
+        EXPECT_TRUE(coveredWithin(host, 15000)) << "the saver does not draw again";
+        ASSERT_TRUE(isRunning(run)) << standardError(run);
+        kill(run.pid, SIGTERM);
+        ASSERT_TRUE(waitForExit(run, 5000));
+        EXPECT_EQ(exitCode(run), 0) << standardError(run);
+        std::string err = standardError(run);
+        unsigned rested = 0;
+        size_t at = err.find("Sylvara: rested ");
+        ASSERT_NE(at, std::string::npos) << err;
+        ASSERT_EQ(std::sscanf(err.c_str() + at, "Sylvara: rested %u ms", &rested), 1) << err;
+        EXPECT_GE(rested, 1000u) << err;
+        if (cover)
+            XDestroyWindow(host.connection, cover);
+    }
+}
+
 } // namespace

@@ -205,6 +205,56 @@ TEST(Options, MaxFpsHoldsTheFrameRate)
     double rate = frames * 1000.0 / milliseconds;
     EXPECT_GE(rate, 5.0) << err;
     EXPECT_LE(rate, 15.0) << err;
+    // The frame times beside it: a load can only lengthen frames, and the limit keeps the
+    // typical one near 100 ms.
+    double median = 0.0, p99 = 0.0;
+    at = err.find("Sylvara: frame time median ");
+    ASSERT_NE(at, std::string::npos) << err;
+    ASSERT_EQ(std::sscanf(err.c_str() + at, "Sylvara: frame time median %lf ms, 99th percentile %lf ms",
+                          &median, &p99),
+              2)
+        << err;
+    EXPECT_GE(median, 50.0) << err;
+    EXPECT_GE(p99, median) << err;
+}
+
+// A window of the saver's own that nobody can see (here unmapped, as a window manager does when
+// it iconifies one) is not drawn: the saver goes quiet, draws again once the window is back,
+// and says at its end how long it rested.
+TEST(Options, AnOwnWindowThatIsHiddenIsNotDrawn)
+{
+    VirtualScreen screen;
+    ASSERT_FALSE(screen.display.empty()) << "no virtual X server";
+    SaverSandbox sandbox;
+    useBuiltInstallation(sandbox);
+    ChildProcess saver;
+    ASSERT_TRUE(startSylvara(saver, sandbox, screen.display, {"--window", "320x240"},
+                             {{"SYLVARA_REPORT_FRAMES", "1"}}));
+    unsigned long window = waitForWindowOfSize(screen, saver, "320x240", 20000);
+    ASSERT_NE(window, 0u) << describeWindows(screen) << standardError(saver);
+    ASSERT_TRUE(waitForDrawnScreen(screen, saver, 0.02, 20000)) << standardError(saver);
+
+    ::Display* x = XOpenDisplay(screen.display.c_str());
+    ASSERT_NE(x, nullptr);
+    XUnmapWindow(x, window);
+    XSync(x, False);
+    EXPECT_TRUE(quietWithin(saver.pid, 3, 20000)) << "the saver goes on working unseen";
+    sleepMs(1000);
+    XMapWindow(x, window);
+    XSync(x, False);
+    XCloseDisplay(x);
+    EXPECT_TRUE(waitForDrawnScreen(screen, saver, 0.02, 20000)) << "the saver does not draw again";
+
+    ASSERT_TRUE(isRunning(saver)) << standardError(saver);
+    kill(saver.pid, SIGTERM);
+    ASSERT_TRUE(waitForExit(saver, 5000));
+    EXPECT_EQ(exitCode(saver), 0);
+    std::string err = standardError(saver);
+    unsigned rested = 0;
+    size_t at = err.find("Sylvara: rested ");
+    ASSERT_NE(at, std::string::npos) << err;
+    ASSERT_EQ(std::sscanf(err.c_str() + at, "Sylvara: rested %u ms", &rested), 1) << err;
+    EXPECT_GE(rested, 1000u) << err;
 }
 
 // An option wins over the settings file, in both directions: here, whether mouse motion after

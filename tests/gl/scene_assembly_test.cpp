@@ -39,6 +39,7 @@ struct AssemblyScene : ContentPacks {
     {
         deleteTree(appState.sceneRoot);
         deleteTree(appState.overlayRoot);
+        appState.backgroundCoversView = false;
         appState.sceneRoot = nullptr;
         appState.overlayRoot = nullptr;
         appState.settings = nullptr;
@@ -450,7 +451,10 @@ TEST_P(SceneOnScreenShape, IsCoveredAndKeepsTheOverlayInItsCorners)
         for (size_t i = 0; i < appState.overlayRoot->children.size(); ++i)
             addBoxProbes(*appState.overlayRoot->children[i], static_cast<int>(i));
         overlayBoxes.clear();
+        // The frame is drawn over black: a pixel that the background misses stays black.
+        glClear(GL_COLOR_BUFFER_BIT);
         renderFrameAt(32);
+        EXPECT_TRUE(appState.backgroundCoversView);
 
         // No black along the view's edges (every 8th pixel and the corners).
         int blackEdgePixels = 0;
@@ -559,6 +563,7 @@ TEST(SceneAssembly, OverlayKeepsToThePrimaryMonitor)
         for (size_t i = 0; i < appState.overlayRoot->children.size(); ++i)
             addBoxProbes(*appState.overlayRoot->children[i], static_cast<int>(i));
         overlayBoxes.clear();
+        glClear(GL_COLOR_BUFFER_BIT);
         renderFrameAt(32);
         EXPECT_FALSE(isBlack(0, 0));
         EXPECT_FALSE(isBlack(l.width - 1, l.height - 1));
@@ -584,5 +589,75 @@ TEST(SceneAssembly, OverlayKeepsToThePrimaryMonitor)
         // 245 pixels wide on a 1280 x 800 screen, 4.03 pixels a unit at its depth.
         double unitsAcross = (overlayBoxes[0].right - overlayBoxes[0].left) / (l.primary.height / 198.8);
         EXPECT_NEAR(unitsAcross, 61.0, 1.0);
+    }
+}
+
+namespace {
+
+// Fills the back buffer with a colour no frame of the scene contains.
+void fillWithMagenta()
+{
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+size_t magentaPixels(const std::vector<unsigned char>& rgba)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        count += rgba[i] > 200 && rgba[i + 1] < 40 && rgba[i + 2] > 200;
+    return count;
+}
+
+} // namespace
+
+// A frame clears the colour buffer only where the picture needs it: over a background that
+// covers the view the frame is the same whatever the buffer held before; with a background
+// that leaves part of the view open, and in the frames that take a killed scene down, the
+// buffer is cleared, so nothing of an earlier frame shows through.
+TEST(SceneAssembly, WhatAFrameShowsDoesNotDependOnTheBufferBeforeIt)
+{
+    struct Case {
+        const char* name;
+        bool sizedBackground; // the picture's 184 x 80 quad, or a 2 x 2 marker far from the edges
+        bool killed;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"background covers the view", true, false, true},
+        {"background leaves the edges open", false, false, false},
+        {"scene taken down", true, true, true},
+    };
+    const int width = 320, height = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssemblyScene scene(withFlags(true, false, true, false, true, true, true), width, height);
+        if (c.sizedBackground)
+            writeSizedPacks(scene.dir);
+        setFakeTime(2026, 12, 1, 3, 30, 15);
+        std::srand(7);
+        buildScene(scene.assembly);
+        EXPECT_EQ(appState.backgroundCoversView, c.covers);
+        renderFrameAt(16);
+        if (c.killed) {
+            kill(*appState.sceneRoot);
+            kill(*appState.overlayRoot);
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderFrameAt(32);
+        std::vector<unsigned char> overBlack = readWindow(width, height);
+        fillWithMagenta();
+        renderFrameAt(32);
+        std::vector<unsigned char> overMagenta = readWindow(width, height);
+        EXPECT_EQ(magentaPixels(overMagenta), 0u);
+        if (!c.killed) {
+            EXPECT_TRUE(overBlack == overMagenta);
+        } else { // black: killed nodes draw nothing
+            size_t lit = 0;
+            for (size_t i = 0; i + 3 < overMagenta.size(); i += 4)
+                lit += overMagenta[i] > 8 || overMagenta[i + 1] > 8 || overMagenta[i + 2] > 8;
+            EXPECT_EQ(lit, 0u);
+        }
     }
 }

@@ -200,6 +200,35 @@ void sleepMs(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+long processorTicks(int pid)
+{
+    std::string stat = readFileText("/proc/" + std::to_string(pid) + "/stat");
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    // After the name: state (field 3) ... utime (14), stime (15).
+    std::vector<std::string> fields;
+    size_t at = end + 2;
+    while (at < stat.size() && fields.size() < 13) {
+        size_t space = stat.find(' ', at);
+        fields.push_back(stat.substr(at, space - at));
+        at = space == std::string::npos ? stat.size() : space + 1;
+    }
+    return fields.size() < 13 ? -1 : std::atol(fields[11].c_str()) + std::atol(fields[12].c_str());
+}
+
+bool quietWithin(int pid, long ticks, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 1000) {
+        long before = processorTicks(pid);
+        sleepMs(1000);
+        long after = processorTicks(pid);
+        if (before >= 0 && after >= 0 && after - before <= ticks)
+            return true;
+    }
+    return false;
+}
+
 // ---- virtual X server --------------------------------------------------------------------
 
 std::string findInPath(const std::string& name)

@@ -60,6 +60,12 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                          int timeoutMs = 20000);
 
 void sleepMs(int milliseconds);
+// Processor time the process has used so far (user + system, all threads), clock ticks; -1
+// when it cannot be read.
+long processorTicks(int pid);
+// Waits until the process has used at most `ticks` of processor time over a whole second;
+// false when that does not happen within the time.
+bool quietWithin(int pid, long ticks, int milliseconds);
 
 // ---- virtual X server --------------------------------------------------------------------
 
