@@ -21,7 +21,7 @@ constexpr size_t kPackIndexBytesPerEntry = 64;
 // entry that fits in the buffer with its header is held in memory from that reading; larger
 // entries (the backgrounds) are read when they are asked for. So what an open pack holds is at
 // most its index, the file's size and an eighth more, and one buffer.
-constexpr size_t kPackHeaderBuffer = size_t(256) << 10;
+constexpr size_t kPackHeaderBuffer = size_t(1) << 20;
 
 // A picture is decoded only when its header asks for at most this many pixels (4 bytes each once
 // converted to RGBA: 16 MiB), and only when it is a PNG or a BMP, the formats the packs use.

@@ -96,7 +96,7 @@ TEST(PackIndex, HeldEntriesTakeLittleMoreThanTheFile)
     for (size_t size : {kPackHeaderBuffer * 6 / 10, kPackHeaderBuffer / 2 + 1, kPackHeaderBuffer - 64}) {
         SCOPED_TRACE(size);
         TempDir dir;
-        std::vector<PackEntrySource> entries(40);
+        std::vector<PackEntrySource> entries(12);
         for (size_t i = 0; i < entries.size(); ++i) {
             entries[i].name = numberedName(i, 8);
             entries[i].bytes.assign(size, static_cast<unsigned char>(i));

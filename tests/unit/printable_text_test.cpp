@@ -21,7 +21,11 @@ TEST(PrintableText, ShowsTextAsItIsAndEveryOtherByteEscaped)
         {"Cyrillic in UTF-8", "\xD0\xBB\xD0\xB8\xD1\x81\xD1\x82", "\xD0\xBB\xD0\xB8\xD1\x81\xD1\x82"},
         {"a four-byte character", "\xF0\x9F\x8D\x82", "\xF0\x9F\x8D\x82"},
         {"a byte that is not UTF-8", "\xFF", "\\xFF"},
-        {"a C1 control in UTF-8", "\xC2\x9B" "31m", "\\xC2\\x9B" "31m"},
+        {"a C1 control in UTF-8",
+         "\xC2\x9B"
+         "31m",
+         "\\xC2\\x9B"
+         "31m"},
         {"an overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
         {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
         {"a sequence cut short at the end", "ab\xE2\x82", "ab\\xE2\\x82"},
