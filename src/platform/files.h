@@ -43,16 +43,24 @@ bool readFileAt(const OpenedFile& file, uint64_t offset, size_t count, unsigned 
 void closeFile(OpenedFile& file);
 
 // An exclusive lock on the file at path (created if missing), held until unlockFile or the end
-// of the process; lockFile waits while another process holds it.
+// of the process; lockFile waits up to waitMilliseconds while another process holds it. False,
+// with the reason, when the lock file cannot be opened or the holder keeps it past the wait
+// (then held is set, and problem names the lock file and the wait).
 struct FileLock {
     intptr_t handle = -1; // -1: not held
 };
-bool lockFile(const std::string& path, FileLock& lock, std::string* problem);
+bool lockFile(const std::string& path, FileLock& lock, int waitMilliseconds, bool& held,
+              std::string* problem);
 void unlockFile(FileLock& lock);
 
 // Writes bytes to a new file named prefix + a unique ending (prefix includes the folder), and
 // pushes it to the disk. created is its path. On failure nothing is left behind.
 bool writeUniqueFile(const std::string& prefix, const std::vector<unsigned char>& bytes, std::string& created,
                      std::string* problem);
+// The file a path finally names: a symbolic link (or a chain of them) is followed to its target,
+// relative targets taken from the link's folder, so that a replacement lands at the target and
+// the links stay. A path that is no link, or names nothing yet, is its own answer. Empty, with
+// the reason, for a loop of links. Windows: the path unchanged.
+std::string finalLinkTarget(const std::string& path, std::string* problem);
 // Renames from over to in one step, then pushes the folder's entry to the disk.
 bool replaceFile(const std::string& from, const std::string& to, std::string* problem);

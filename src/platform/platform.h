@@ -73,6 +73,14 @@ bool hostWindowsExist(); // false where no such protocol exists (Windows): the w
 bool hostWindowSize(intptr_t window, int& width, int& height); // false when there is no such window
 void watchHostWindow(intptr_t window);                         // from now on, notice the window's destruction
 bool hostWindowGone(); // the watched window was destroyed (or can no longer be drawn to)
+// Whether an existing host window can be drawn into; false, with the reason in a few words, for
+// one that takes no drawing (an X InputOnly window, or one without a depth).
+bool hostWindowDrawable(intptr_t window, std::string& why);
+// From now on, losing the connection to the display (its server ended or dropped us) ends the
+// process at once with kLostDisplayStatus and one line, "Sylvara: lost the connection to the X
+// display NAME (...)", instead of the windowing library's own message. Nothing on Windows.
+constexpr int kLostDisplayStatus = 1;
+void watchDisplayConnection();
 // While on, a crash with the watched window gone ends the process with status 0: SDL 2 (under
 // sdl12-compat) reads the attributes of a foreign window without checking that it still exists.
 void guardHostWindowStart(bool on);

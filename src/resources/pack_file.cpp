@@ -1,17 +1,22 @@
 // Reading packs: the untrusted bytes of a pack file, parsed and looked up.
 //
-// Opening a pack walks its entry headers once, reading each header where the one before says it
-// starts, and records per entry the name, the offset and the size; a pack on file keeps its file
-// open and reads an entry only when it is asked for, a pack parsed from memory hands out views
-// into its image. Every count and size is checked against the bytes left before anything is
-// reserved, so a damaged file is refused (with a reason, for the pack tool) instead of making the
-// reader allocate or read more than the file holds; the saver's readPack turns any refusal into
-// one line on standard error and the exit with status 1 of an unreadable pack.
+// Opening a pack walks its entry headers once, each header where the one before says it starts,
+// and records per entry the name, the offset and the size. The walk reads through a buffer that
+// is refilled from the header on when the header is not in it: one read per buffer full of small
+// entries, one per entry only where entries are large. A pack on file keeps its file open and
+// reads an entry only when it is asked for; a pack parsed from memory hands out views into its
+// image. Every count and size is checked against the bytes left before anything is reserved, and
+// a count above kLargestPackEntryCount is refused as well, so the index costs at most
+// kPackIndexBytesPerEntry per entry (plus long names) whatever the file holds. A damaged file is
+// refused with a reason (for the pack tool) instead of making the reader allocate or read more
+// than the file holds; the saver's readPack turns any refusal into one line on standard error
+// and the exit with status 1 of an unreadable pack.
 // The textures made from entries are pack_texture.cpp's: this file needs neither GL nor SDL, so
 // that the parser can be built and fuzzed on its own.
 #include "resources/pack_file.h"
 
 #include "platform/files.h"
+#include "platform/printable_text.h"
 #include "resources/byte_cursor.h"
 #include "resources/limits.h"
 
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -26,17 +32,7 @@ constexpr size_t kSmallestEntry = 5; // name length byte + data size, no name, n
 
 std::string quotedName(const std::string& name)
 {
-    std::string out = "\"";
-    for (unsigned char c : name) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + "\"";
+    return "\"" + printableText(name) + "\"";
 }
 
 std::string byteCount(size_t count)
@@ -51,33 +47,79 @@ bool refuse(std::string* problem, const std::string& reason)
     return false;
 }
 
-// Reads count bytes at offset of the pack's image or file into `into`; false when it cannot.
-using ReadAt = bool (*)(const PackFile& pack, uint64_t offset, size_t count, unsigned char* into);
-
 bool readFromImage(const PackFile& pack, uint64_t offset, size_t count, unsigned char* into)
 {
     if (offset > pack.bytes.size() || count > pack.bytes.size() - offset)
         return false;
-    if (count)
-        std::memcpy(into, pack.bytes.data() + offset, count);
+    std::memcpy(into, pack.bytes.data() + offset, count);
     return true;
 }
 
-bool readFromFile(const PackFile& pack, uint64_t offset, size_t count, unsigned char* into)
+// A stretch of a pack on file held in memory by the header walk, so that the walk makes one
+// read per buffer full instead of one per entry. An entry whose header and data lie in the
+// buffer is held from there. When the walk moves on, a buffer that holds entries stays with the
+// pack: whole when they fill most of it, else only the stretch they take, copied out, so that
+// what the pack holds stays close to the entries' own bytes.
+struct HeaderWindow {
+    std::unique_ptr<unsigned char[]> bytes; // not cleared first: only read bytes are looked at
+    size_t size = 0;                        // kPackHeaderBuffer, or the file's size when smaller
+    uint64_t start = 0;                     // where bytes[0] is in the pack
+    size_t filled = 0;                      // how many of bytes hold the pack's bytes
+    size_t firstHeld = 0;                   // entries firstHeld.. are held in bytes ...
+    size_t heldCount = 0;                   // ... this many of them
+    size_t heldFrom = 0, heldTo = 0;        // the stretch of bytes they take
+};
+
+// Keeps the entries held in the window with the pack, and leaves the window free for reuse.
+void keepHeldEntries(PackFile& pack, HeaderWindow& window)
 {
-    return readFileAt(pack.file, offset, count, into);
+    if (window.heldCount == 0)
+        return;
+    const size_t used = window.heldTo - window.heldFrom;
+    if (used >= window.size - window.size / 8) {
+        pack.blocks.push_back(std::move(window.bytes)); // the buffer moves, the views stay good
+        window.bytes.reset(new unsigned char[window.size]);
+    } else {
+        std::unique_ptr<unsigned char[]> stretch(new unsigned char[used]);
+        std::memcpy(stretch.get(), window.bytes.get() + window.heldFrom, used);
+        const unsigned char* from = window.bytes.get() + window.heldFrom;
+        for (size_t i = window.firstHeld; i < window.firstHeld + window.heldCount; ++i)
+            pack.held[i] = stretch.get() + (pack.held[i] - from);
+        pack.blocks.push_back(std::move(stretch));
+    }
+    window.heldCount = 0;
 }
 
-// Walks the entries of a pack image of `total` bytes, reading each header through readAt, and
-// records every name, offset and size. Each count and size is checked against the bytes left
-// before anything is reserved for it; false, with the reason, at the first that does not fit.
-bool indexEntries(PackFile& pack, uint64_t total, ReadAt readAt, std::string* problem)
+// The count bytes at pos (pos + count <= total, count <= the buffer's size): in the image of a
+// pack parsed from memory, else in the window, read from pos on when it does not hold them yet.
+// Null when the read fails.
+const unsigned char* bytesAt(PackFile& pack, uint64_t total, HeaderWindow& window, uint64_t pos, size_t count)
+{
+    if (pack.file.handle == -1)
+        return pack.bytes.data() + pos;
+    if (pos < window.start || pos - window.start + count > window.filled) {
+        keepHeldEntries(pack, window);
+        const size_t fill = static_cast<size_t>(std::min<uint64_t>(window.size, total - pos));
+        window.filled = 0;
+        if (!readFileAt(pack.file, pos, fill, window.bytes.get()))
+            return nullptr;
+        window.start = pos;
+        window.filled = fill;
+    }
+    return window.bytes.get() + (pos - window.start);
+}
+
+// Walks the entries of a pack image of `total` bytes and records every name, offset and size.
+// The count is checked against the entry limit and the bytes left, and each size against the
+// bytes left, before anything is reserved for it; false, with the reason, at the first that does
+// not fit.
+bool indexEntries(PackFile& pack, uint64_t total, std::string* problem)
 {
     const std::string unreadable = "the file changed while it was read";
-    unsigned char head[4];
     if (total < 4)
         return refuse(problem, "only " + byteCount(total) + ", too short for the entry count");
-    if (!readAt(pack, 0, 4, head))
+    unsigned char head[4];
+    if (!(pack.file.handle == -1 ? readFromImage(pack, 0, 4, head) : readFileAt(pack.file, 0, 4, head)))
         return refuse(problem, unreadable);
     const int32_t count = static_cast<int32_t>(littleU32(head));
     if (count <= 0)
@@ -88,20 +130,31 @@ bool indexEntries(PackFile& pack, uint64_t total, ReadAt readAt, std::string* pr
     if (static_cast<uint64_t>(count) > (total - pos) / kSmallestEntry)
         return refuse(problem, "entry count " + std::to_string(count) + " is more than the " +
                                    byteCount(total - pos) + " after it can hold");
+    if (count > kLargestPackEntryCount)
+        return refuse(problem, "entry count " + std::to_string(count) + " is more than the " +
+                                   std::to_string(kLargestPackEntryCount) + " entries a pack may hold");
     const size_t entries = static_cast<size_t>(count);
     pack.names.reserve(entries);
     pack.offsets.reserve(entries);
     pack.sizes.reserve(entries);
+    pack.held.reserve(entries);
+    HeaderWindow window;
+    if (pack.file.handle != -1) {
+        window.size = static_cast<size_t>(std::min<uint64_t>(total, kPackHeaderBuffer));
+        window.bytes.reset(new unsigned char[window.size]);
+    }
 
     // The longest header: the length byte, a name of 127 bytes and the data size.
-    unsigned char header[1 + 127 + 4];
+    constexpr size_t kLongestHeader = 1 + 127 + 4;
     for (size_t i = 0; i < entries; ++i) {
         auto where = [&]() { return "entry " + std::to_string(i + 1) + " of " + std::to_string(entries); };
+        const uint64_t entryStart = pos;
         uint64_t left = total - pos;
-        size_t headerBytes = static_cast<size_t>(std::min<uint64_t>(left, sizeof header));
+        size_t headerBytes = static_cast<size_t>(std::min<uint64_t>(left, kLongestHeader));
         if (headerBytes == 0)
             return refuse(problem, where() + ": the file ends before its name length");
-        if (!readAt(pack, pos, headerBytes, header))
+        const unsigned char* header = bytesAt(pack, total, window, pos, headerBytes);
+        if (!header)
             return refuse(problem, unreadable);
         const uint8_t nameLength = header[0];
         if (nameLength >= 128)
@@ -122,11 +175,31 @@ bool indexEntries(PackFile& pack, uint64_t total, ReadAt readAt, std::string* pr
         if (size > total - pos)
             return refuse(problem, where() + " " + quotedName(name) + ": data size " + std::to_string(size) +
                                        " but only " + byteCount(total - pos) + " left");
+        // An entry that fits in the buffer with its header is held from the walk's reading (read
+        // again from its header when it runs past the buffer's end); a larger one waits on file.
+        const unsigned char* held = nullptr;
+        const uint64_t whole = pos + size - entryStart;
+        if (pack.file.handle == -1) {
+            held = pack.bytes.data() + pos;
+        } else if (size > 0 && whole <= window.size) { // an empty entry needs nothing held
+            const unsigned char* at = bytesAt(pack, total, window, entryStart, static_cast<size_t>(whole));
+            if (!at)
+                return refuse(problem, unreadable);
+            held = at + (pos - entryStart);
+            if (window.heldCount == 0) {
+                window.firstHeld = pack.held.size();
+                window.heldFrom = static_cast<size_t>(pos - window.start);
+            }
+            window.heldCount += 1;
+            window.heldTo = static_cast<size_t>(pos + size - window.start);
+        }
         pack.names.push_back(std::move(name));
         pack.offsets.push_back(pos);
         pack.sizes.push_back(size);
+        pack.held.push_back(held);
         pos += size;
     }
+    keepHeldEntries(pack, window);
     pack.textures.assign(entries, 0);
     pack.textureCounts.assign(entries, 0);
     return true;
@@ -139,7 +212,7 @@ PackFile* parsePack(std::vector<unsigned char> bytes, std::string* problem)
     PackFile* pack = new PackFile;
     pack->bytes = std::move(bytes);
     std::string reason;
-    if (!indexEntries(*pack, pack->bytes.size(), readFromImage, &reason)) {
+    if (!indexEntries(*pack, pack->bytes.size(), &reason)) {
         refuse(problem, "damaged pack: " + reason);
         delete pack;
         return nullptr;
@@ -158,12 +231,11 @@ PackFile* loadPack(const std::string& path, std::string* problem)
         delete pack;
         return nullptr;
     }
-    if (!indexEntries(*pack, pack->file.size, readFromFile, &reason)) {
+    if (!indexEntries(*pack, pack->file.size, &reason)) {
         refuse(problem, "damaged pack: " + reason);
         destroyPack(pack);
         return nullptr;
     }
-    pack->kept.resize(pack->names.size());
     return pack;
 }
 
@@ -172,7 +244,7 @@ PackFile* readPack(const std::string& path)
     std::string problem;
     PackFile* pack = loadPack(path, &problem);
     if (!pack) {
-        std::fprintf(stderr, "Sylvara: the pack %s: %s\n", path.c_str(), problem.c_str());
+        std::fprintf(stderr, "Sylvara: the pack %s: %s\n", printableText(path).c_str(), problem.c_str());
         std::exit(1);
     }
     return pack;
@@ -191,12 +263,10 @@ EntryBytes entryBytesOnce(PackFile& pack, size_t i, std::vector<unsigned char>& 
         return EntryBytes{};
     static const unsigned char kNoBytes = 0;
     const uint32_t size = pack.sizes[i];
-    if (pack.file.handle == -1) // parsed from memory: the image holds every entry
-        return EntryBytes{size ? pack.bytes.data() + pack.offsets[i] : &kNoBytes, size};
-    if (!pack.kept[i].empty())
-        return EntryBytes{pack.kept[i].data(), size};
     if (size == 0)
         return EntryBytes{&kNoBytes, 0}; // not null even for an empty entry
+    if (pack.held[i])
+        return EntryBytes{pack.held[i], size};
     scratch.resize(size);
     if (!readFileAt(pack.file, pack.offsets[i], size, scratch.data())) {
         scratch.clear();
@@ -211,13 +281,16 @@ EntryBytes findEntryBytes(PackFile& pack, const std::string& name)
     if (found < 0)
         return EntryBytes{};
     size_t i = static_cast<size_t>(found);
-    std::vector<unsigned char> bytes;
-    EntryBytes view = entryBytesOnce(pack, i, bytes);
-    // Read from the file just now: kept, and the vector's buffer moves with it, so the view
-    // stays good.
-    if (view.data && view.data == bytes.data())
-        pack.kept[i] = std::move(bytes);
-    return view;
+    if (pack.held[i] || pack.sizes[i] == 0) {
+        std::vector<unsigned char> none;
+        return entryBytesOnce(pack, i, none);
+    }
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[pack.sizes[i]]);
+    if (!readFileAt(pack.file, pack.offsets[i], pack.sizes[i], bytes.get()))
+        return EntryBytes{};
+    pack.held[i] = bytes.get();
+    pack.blocks.push_back(std::move(bytes));
+    return EntryBytes{pack.held[i], pack.sizes[i]};
 }
 
 int findEntry(const PackFile& pack, const std::string& name)

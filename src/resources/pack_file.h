@@ -4,15 +4,18 @@
 // Entries keep file order; lookups take the first entry whose name matches exactly (a stored
 // name ends at its first NUL). This side reads untrusted bytes only and needs neither GL nor
 // SDL; pack_texture.h turns picture entries into shared, counted GL textures.
-// A pack opened from a file is indexed at once (every name and size checked against the file)
-// but its entries are read only when they are asked for: the two backgrounds a run does not show
-// never take memory. An entry handed out as EntryBytes is read once and kept while the pack is
-// open; a picture is read for its decoding only and not kept, since its texture holds it.
+// A pack opened from a file is indexed at once (every name and size checked against the file),
+// reading the file through a buffer of kPackHeaderBuffer bytes: the entries that fit in it whole
+// are held from that reading, larger ones are read only when they are asked for, so the two
+// backgrounds a run does not show never take memory. A large entry handed out as EntryBytes is
+// read once and held while the pack is open; a large picture is read for its decoding only and
+// not held, since its texture holds it.
 #pragma once
 
 #include "platform/files.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,14 +26,15 @@ struct EntryBytes {
 };
 
 struct PackFile {
-    std::vector<unsigned int> textures; // GL texture names (GLuint), kept by pack_texture.cpp; 0: none
-    std::vector<int32_t> textureCounts; // users of each entry's texture
-    std::vector<std::string> names;     // up to the first NUL of the stored name
-    std::vector<uint64_t> offsets;      // where each entry's bytes start in the image or the file
-    std::vector<uint32_t> sizes;        // each entry's byte count
-    std::vector<unsigned char> bytes;   // a pack parsed from memory: the whole image
-    OpenedFile file;                    // a pack opened from a file: held open while the pack is
-    std::vector<std::vector<unsigned char>> kept; // ... with the entries handed out so far
+    std::vector<unsigned int> textures;     // GL texture names (GLuint), kept by pack_texture.cpp; 0: none
+    std::vector<int32_t> textureCounts;     // users of each entry's texture
+    std::vector<std::string> names;         // up to the first NUL of the stored name
+    std::vector<uint64_t> offsets;          // where each entry's bytes start in the image or the file
+    std::vector<uint32_t> sizes;            // each entry's byte count
+    std::vector<const unsigned char*> held; // each entry's bytes when in memory; null: on file only
+    std::vector<unsigned char> bytes;       // a pack parsed from memory: the whole image
+    OpenedFile file;                        // a pack opened from a file: held open while the pack is
+    std::vector<std::unique_ptr<unsigned char[]>> blocks; // ... and the stretches of it held
 };
 
 // Parses a pack image. On a short or damaged image (a count or size larger than the bytes
@@ -46,11 +50,11 @@ PackFile* readPack(const std::string& path);
 void destroyPack(PackFile* pack); // frees the bytes, closes the file; deletes no GL texture
 
 // The entry's bytes, valid while the pack is open; counts nothing. An entry of a pack on file
-// is read the first time and kept; one that can no longer be read (the file has shrunk since
+// is read the first time and held; one that can no longer be read (the file has shrunk since
 // it was opened) is absent, like an entry that does not exist.
 EntryBytes findEntryBytes(PackFile& pack, const std::string& name);
-// Entry i's bytes for one use: the image's or the kept copy when there is one, else read into
-// scratch and not kept (valid while scratch is). Absent when it cannot be read.
+// Entry i's bytes for one use: the held bytes when there are some, else read into scratch and
+// not held (valid while scratch is). Absent when it cannot be read.
 EntryBytes entryBytesOnce(PackFile& pack, size_t i, std::vector<unsigned char>& scratch);
 // The index of the first entry with the name; -1 when there is none.
 int findEntry(const PackFile& pack, const std::string& name);

@@ -3,6 +3,8 @@
 #include "resources/byte_writer.h"
 #include "resources/pack_file.h"
 
+#include "platform/printable_text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,12 +28,13 @@ bool writePackFile(const std::string& path, const std::vector<PackEntrySource>& 
     for (const PackEntrySource& entry : entries) {
         if (entry.name.size() > 127) {
             if (problem)
-                *problem = "entry name longer than 127 bytes: " + entry.name.substr(0, 40) + "...";
+                *problem =
+                    "entry name longer than 127 bytes: " + printableText(entry.name.substr(0, 40)) + "...";
             return false;
         }
         if (entry.bytes.size() > 0xFFFFFFFFu) {
             if (problem)
-                *problem = "entry larger than 4 GiB: " + entry.name;
+                *problem = "entry larger than 4 GiB: " + printableText(entry.name);
             return false;
         }
     }
@@ -41,7 +44,7 @@ bool writePackFile(const std::string& path, const std::vector<PackEntrySource>& 
     FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file) {
         if (problem)
-            *problem = "cannot write " + path + ": " + std::strerror(errno);
+            *problem = "cannot write " + printableText(path) + ": " + std::strerror(errno);
         return false;
     }
     bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
@@ -53,13 +56,13 @@ bool writePackFile(const std::string& path, const std::vector<PackEntrySource>& 
         if (renameError) {
             std::remove(partial.c_str());
             if (problem)
-                *problem = "cannot write " + path + ": " + renameError.message();
+                *problem = "cannot write " + printableText(path) + ": " + renameError.message();
             return false;
         }
         return true;
     }
     std::remove(partial.c_str());
     if (problem)
-        *problem = "cannot write " + path + ": " + std::strerror(error ? error : EIO);
+        *problem = "cannot write " + printableText(path) + ": " + std::strerror(error ? error : EIO);
     return false;
 }

@@ -8,6 +8,7 @@
 #include "shell/run_options.h"
 #include "shell/scene_assembly.h"
 #include "platform/platform.h"
+#include "platform/printable_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -72,29 +73,67 @@ static constexpr uint32_t kInputGrabWaitMs = 5000; // how long a full-screen sta
     std::exit(1);
 }
 
+// What stat says of a path, in the words a start-up line uses.
+enum class PathState { Folder, Other, Missing, LinkLoop };
+static PathState pathState(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error == std::errc::too_many_symbolic_link_levels)
+        return PathState::LinkLoop;
+    if (std::filesystem::is_directory(status))
+        return PathState::Folder;
+    return std::filesystem::exists(status) ? PathState::Other : PathState::Missing;
+}
+
 // A saver that cannot find its packs would take the screen only to leave it black. The
 // installation folder is checked before the display opens, and a failure names the folder
-// looked in and where it came from, so that the user knows what to fix.
+// looked in and where it came from, so that the user knows what to fix. Every byte of the
+// value and the paths is shown escaped: the line stays one line whatever "Path" holds.
 static void checkInstallation()
 {
-    std::string location = machineRegistryValueLocation(kSettingsKey, "Path");
+    std::string location = printableText(machineRegistryValueLocation(kSettingsKey, "Path"));
     std::string folder = asString(appState.installDir);
+    std::string shown = printableText(folder);
     std::string source = appState.installDir.present
-                             ? "\"Path\" is \"" + folder + "\" in " + location
+                             ? "\"Path\" is \"" + shown + "\" in " + location
                              : "there is no \"Path\" value (no file " + location + ")";
     // The packs resolve against the current folder when "Path" gives none.
     bool ownFolder = !folder.empty() && folder[0] != noBaseDirectory[0];
     std::error_code error;
-    if (ownFolder && !std::filesystem::is_directory(folder, error))
-        failStart("the installation folder \"" + folder + "\" is not a folder (\"Path\" in " + location +
-                  ")");
+    if (ownFolder) {
+        // "dir/" of a plain file reads as missing: the folder is judged without its separators.
+        std::string bare = folder;
+        while (bare.size() > 1 && bare.back() == pathSeparator())
+            bare.pop_back();
+        const char* fault = nullptr;
+        switch (pathState(bare)) {
+        case PathState::Folder:
+            break;
+        case PathState::Other:
+            fault = "is not a folder";
+            break;
+        case PathState::Missing:
+            fault = "does not exist";
+            break;
+        case PathState::LinkLoop:
+            fault = "is a loop of symbolic links";
+            break;
+        }
+        if (fault)
+            failStart("the installation folder \"" + shown + "\" " + fault + " (\"Path\" in " + location +
+                      ")");
+    }
     std::string where =
-        ownFolder ? folder : "the current folder " + std::filesystem::current_path(error).string();
+        ownFolder ? shown
+                  : "the current folder " + printableText(std::filesystem::current_path(error).string());
     // Only looked for, not opened: reading it is the resource manager's job, and that says what
     // is wrong with a pack that is there but cannot be read.
     std::string pack = (ownFolder ? folder : std::string()) + "main.pak";
-    std::filesystem::file_status status = std::filesystem::status(pack, error);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+    PathState state = pathState(pack);
+    if (state == PathState::LinkLoop)
+        failStart("cannot open the packs: main.pak in " + where + " is a loop of symbolic links; " + source);
+    if (state != PathState::Other) {
         std::string hint;
         if (ownFolder && folder.back() != pathSeparator())
             hint = std::string(" (\"Path\" must end with ") + pathSeparator() + ")";
@@ -107,6 +146,7 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
     // First of all: a signal at any moment of the start ends the saver at once and cleanly.
     watchTerminationRequest();
     checkInstallation();
+    watchDisplayConnection();
     int hostWidth = 0, hostHeight = 0;
     if (hostWindow) {
         // A host that names a window which is already gone, or an id that cannot name one,
@@ -117,6 +157,12 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
             char id[32];
             std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(hostWindow));
             failStart(std::string("there is no window ") + id + " to draw into");
+        }
+        std::string why;
+        if (!hostWindowDrawable(hostWindow, why)) {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(hostWindow));
+            failStart(std::string("cannot draw into the window ") + id + ": " + why);
         }
         putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
         // Watched before SDL opens its display: SDL passes on the X errors it does not expect to
@@ -177,6 +223,7 @@ int sylvaraMain(const std::string& commandTail)
                               standardInputIsTerminal());
         return 0;
     case Mode::Preview:
+        watchDisplayConnection();
         return runPreview(line.handle, line.handleRead);
     case Mode::Saver: {
         RunOptions options;

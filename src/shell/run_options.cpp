@@ -7,6 +7,7 @@
 #include "shell/run_options.h"
 
 #include "display/display.h"
+#include "platform/printable_text.h"
 
 #include <cctype>
 #include <sstream>
@@ -199,7 +200,7 @@ bool parseRunOptions(const std::string& tail, RunOptions& options, std::string& 
         std::string name = word.substr(0, equals);
         const OptionRow* row = findOption(name);
         if (!row) {
-            error = "unknown option \"" + word + "\"";
+            error = "unknown option \"" + printableText(word) + "\"";
             return false;
         }
         std::string value;
@@ -207,11 +208,11 @@ bool parseRunOptions(const std::string& tail, RunOptions& options, std::string& 
         if (hasValue)
             value = word.substr(equals + 1);
         if (hasValue && value.empty() && row->takes != Takes::Nothing) {
-            error = "option \"" + name + "\" " + row->valueError;
+            error = "option \"" + printableText(name) + "\" " + row->valueError;
             return false;
         }
         if (row->takes == Takes::Nothing && hasValue) {
-            error = "option \"" + name + "\" takes no value";
+            error = "option \"" + printableText(name) + "\" takes no value";
             return false;
         }
         if (row->takes == Takes::SizeWord && !hasValue && i + 1 < words.size() &&
@@ -219,13 +220,14 @@ bool parseRunOptions(const std::string& tail, RunOptions& options, std::string& 
             value = words[++i];
         if (row->takes == Takes::Word && !hasValue) {
             if (i + 1 >= words.size()) {
-                error = "option \"" + name + "\" " + row->valueError;
+                error = "option \"" + printableText(name) + "\" " + row->valueError;
                 return false;
             }
             value = words[++i];
         }
         if (!row->apply(options, value)) {
-            error = "option \"" + name + "\" " + row->valueError + ", not \"" + value + "\"";
+            error = "option \"" + printableText(name) + "\" " + row->valueError + ", not \"" +
+                    printableText(value) + "\"";
             return false;
         }
     }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -171,6 +174,11 @@ TEST_F(ConfigTest, BadNameOrValueLeavesTheFileByteIdentical)
         {"--set"},
         {"--frobnicate"},
         {"--reset", "now"},
+        // Raw bytes of a word come back escaped: a line break, a terminal's escape sequence,
+        // bytes that are not UTF-8.
+        {"--set", "bad\nname=on"},
+        {"--set", "showClock=\x1B[2J\xFF"},
+        {"--frob\x1B]0;title\x07"},
     };
     for (const std::vector<std::string>& words : commandLines) {
         SCOPED_TRACE(words.back());
@@ -179,8 +187,86 @@ TEST_F(ConfigTest, BadNameOrValueLeavesTheFileByteIdentical)
         EXPECT_EQ(result.out, "");
         ASSERT_FALSE(result.err.empty());
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err; // one line
+        EXPECT_EQ(result.err.find_first_of("\x1B\x07\xFF"), std::string::npos) << result.err;
         EXPECT_EQ(readFileBytes(settingsPath()), before);
     }
+}
+
+// A writer that holds the lock and does not let go (stopped, here) makes another writer wait a
+// bounded time, then say which file is held and end with status 1, the file as it was.
+TEST_F(ConfigTest, ALockHeldByAStoppedWriterIsReportedAndTheFileKept)
+{
+    writeSettings(userFile());
+    const std::vector<unsigned char> before = readFileBytes(settingsPath());
+    const std::string lock = settingsPath() + ".lock";
+    const std::string flock = findInPath("flock");
+    ChildProcess holder;
+    ASSERT_TRUE(startChild(holder, flock, {lock, "sleep", "600"}, environmentWith({})));
+    // Held once a try without waiting fails.
+    bool held = false;
+    for (int i = 0; i < 200 && !held; ++i) {
+        held = runProgram(flock, {"-n", lock, "true"}, environmentWith({})).status == 1;
+        if (!held)
+            sleepMs(50);
+    }
+    ASSERT_TRUE(held) << "flock never took the lock";
+    ASSERT_EQ(kill(-holder.pid, SIGSTOP), 0);
+
+    ProgramResult result = config({"--set", "showClock=off"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "config: the settings file " + settingsPath() +
+                              " is held by another writer: another "
+                              "program holds the lock " +
+                              lock +
+                              " and did not let go within 5 s; the settings were "
+                              "not changed\n");
+    EXPECT_EQ(readFileBytes(settingsPath()), before);
+    EXPECT_EQ(newFilesLeft(), 0u);
+
+    kill(-holder.pid, SIGKILL);
+    kill(-holder.pid, SIGCONT);
+    ASSERT_TRUE(waitForExit(holder, 10000));
+    ASSERT_EQ(config({"--set", "showClock=off"}).status, 0);
+    EXPECT_FALSE(saverSettings().showClock);
+}
+
+// A settings file that is a symbolic link (into a folder of dotfiles), even through a chain of
+// links, is replaced at its final target: the links stay links and read the new settings.
+TEST_F(ConfigTest, ASettingsFileThatIsALinkIsWrittenAtItsTarget)
+{
+    makeFolders(folder());
+    makeFolders(dir.file("dotfiles"));
+    const std::string target = dir.file("dotfiles/sylvara.cfg");
+    writeFileBytes(target, encodeSettingsFile(userFile()));
+    // settings -> middle (relative, in the same folder) -> the dotfiles' file (absolute).
+    ASSERT_EQ(symlink(target.c_str(), (folder() + "/middle").c_str()), 0);
+    ASSERT_EQ(symlink("middle", settingsPath().c_str()), 0);
+
+    ProgramResult result = config({"--set", "showClock=off", "clock24h=on"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const std::string& link : {settingsPath(), folder() + "/middle"}) {
+        struct stat info;
+        ASSERT_EQ(lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link << " is no longer a link";
+    }
+    SettingsFile expected = userFile();
+    expected.settings.showClock = false;
+    expected.settings.clock24h = true;
+    EXPECT_EQ(readFileBytes(target), encodeSettingsFile(expected));
+    EXPECT_TRUE(sameSettings(saverSettings(), expected.settings));
+    // The lock and the new files were beside the target; nothing stayed behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("dotfiles")))
+        EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+
+    // A link that leads to itself names no file to write: refused, nothing made.
+    std::filesystem::remove(settingsPath());
+    ASSERT_EQ(symlink("Tavrix_Sylvara_cfg", settingsPath().c_str()), 0);
+    result = config({"--set", "showClock=on"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "config: " + settingsPath() + " is a loop of symbolic links; the settings were not changed\n");
+    EXPECT_EQ(newFilesLeft(), 0u);
 }
 
 TEST_F(ConfigTest, WriteStoppedBeforeTheRenameLeavesTheOldFile)

@@ -242,6 +242,41 @@ TEST_F(HackMode, AWindowThatDoesNotExistEndsWithStatusOneAndSaysSo)
     EXPECT_EQ(standardError(saver), "Sylvara: there is no window 0x7ffffff0 to draw into\n");
 }
 
+// A window that takes no drawing (an InputOnly window) is refused in one line with status 1,
+// whichever way it is named, instead of a saver that runs on and shows nothing.
+TEST_F(HackMode, AnInputOnlyWindowEndsWithStatusOneAndSaysSo)
+{
+    ::Display* connection = XOpenDisplay(nullptr);
+    ASSERT_NE(connection, nullptr);
+    Window window = XCreateWindow(connection, DefaultRootWindow(connection), 0, 0, 200, 150, 0,
+                                  CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
+    XMapWindow(connection, window);
+    XSync(connection, False);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    const std::string expected = std::string("Sylvara: cannot draw into the window ") + id +
+                                 ": an InputOnly window, which takes no drawing\n";
+    struct Case {
+        const char* how;
+        std::vector<std::string> args;
+        std::optional<std::string> hostWindow;
+    };
+    const Case cases[] = {
+        {"XSCREENSAVER_WINDOW", {"-root"}, std::to_string(window)},
+        {"-window-id", {"-window-id", id}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ChildProcess run;
+        ASSERT_TRUE(
+            startSylvara(run, sandbox, getenv("DISPLAY"), c.args, {{"XSCREENSAVER_WINDOW", c.hostWindow}}));
+        ASSERT_TRUE(waitForExit(run, 15000));
+        EXPECT_EQ(exitCode(run), 1);
+        EXPECT_EQ(standardError(run), expected);
+    }
+    XCloseDisplay(connection);
+}
+
 // A host that resizes its window gets the picture at the new size: the new area drawn, and
 // the clock in the new bottom-right corner instead of where the old corner was.
 TEST_F(HackMode, FollowsTheHostWindowWhenItIsResized)

@@ -237,8 +237,21 @@ TEST(Saver, SaysWhyItCannotFindItsPacks)
         {"no Path value", nullptr, {"no main.pak in the current folder", "no \"Path\" value", "no file #"}},
         {"a folder without packs", "@", {"no main.pak in @", "\"Path\" is \"@\" in #"}},
         {"a folder without its separator", "@empty", {"no main.pak in @empty", "must end with /"}},
-        {"a folder that does not exist", "@missing/", {"\"@missing/\" is not a folder", "in #"}},
+        {"a folder that does not exist", "@missing/", {"\"@missing/\" does not exist", "in #"}},
         {"a file", "@file", {"\"@file\" is not a folder", "in #"}},
+        {"a file named as a folder", "@file/", {"\"@file/\" is not a folder", "in #"}},
+        {"a loop of symbolic links", "@loop/", {"\"@loop/\" is a loop of symbolic links", "in #"}},
+        {"main.pak a loop of symbolic links",
+         "@looped/",
+         {"main.pak in @looped/ is a loop of symbolic links", "\"Path\" is \"@looped/\" in #"}},
+        // Raw bytes of the value come back escaped, as the pack tool lists names: the message
+        // stays one line and holds no byte that is not text.
+        {"a line break, an escape and a byte that is not UTF-8",
+         "@new\nline\x1B[2J\xFF/",
+         {"\"@new\\x0Aline\\x1B[2J\\xFF/\" does not exist", "in #"}},
+        {"well-formed UTF-8 and a backslash",
+         "@\xD0\xBB\xD0\xB8\xD1\x81\\t/",
+         {"\"@\xD0\xBB\xD0\xB8\xD1\x81\\\\t/\" does not exist"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,6 +265,9 @@ TEST(Saver, SaysWhyItCannotFindItsPacks)
         };
         writeFileText(sandbox.installDir + "file", "");
         makeFolders(sandbox.installDir + "empty");
+        ASSERT_EQ(symlink("loop", (sandbox.installDir + "loop").c_str()), 0);
+        makeFolders(sandbox.installDir + "looped");
+        ASSERT_EQ(symlink("main.pak", (sandbox.installDir + "looped/main.pak").c_str()), 0);
         if (c.pathValue)
             writeFileText(pathValueFile(sandbox), expand(c.pathValue));
         else
@@ -267,6 +283,24 @@ TEST(Saver, SaysWhyItCannotFindItsPacks)
             EXPECT_NE(errors.find(expand(part)), std::string::npos)
                 << "no \"" << expand(part) << "\" in " << errors;
     }
+}
+
+// The X server going away under a running saver (killed, crashed, the session ended) ends it with
+// its own one line and status 1, not with the windowing library's message.
+TEST(Saver, LosingTheXServerEndsItWithItsOwnLine)
+{
+    SaverRun run;
+    ASSERT_FALSE(run.screen.display.empty()) << "no virtual X server";
+    useBuiltInstallation(run.sandbox);
+    ASSERT_TRUE(startSylvara(run.saver, run.sandbox, run.screen.display));
+    ASSERT_TRUE(waitForDrawnScreen(run.screen, run.saver, 0.5, 30000)) << endOf(run.saver);
+    ASSERT_EQ(kill(run.screen.pid, SIGKILL), 0);
+    ASSERT_TRUE(waitForExit(run.saver, 20000)) << "the saver outlived its X server";
+    EXPECT_EQ(exitCode(run.saver), 1) << endOf(run.saver);
+    const std::string errors = standardError(run.saver);
+    const std::string line = "Sylvara: lost the connection to the X display " + run.screen.display +
+                             " (the X server ended or closed the connection)\n";
+    EXPECT_EQ(errors, line);
 }
 
 // "Path" written by echo or an editor ends in a line break; the saver starts all the same.

@@ -1,7 +1,10 @@
 // The saver ends on SIGTERM, SIGINT and SIGHUP at any point of its life, and a full-screen start
 // does not wait forever for input another program holds: the real Sylvara on a virtual screen
 // of its own, a real program holding the grab (sylvara_grab_holder), and a main.pak with
-// millions of empty entries to make the start long.
+// as many entries as a pack may hold to make the start long.
+#include "resources/byte_cursor.h"
+#include "resources/byte_writer.h"
+#include "resources/limits.h"
 #include "support/e2e_support.h"
 
 #include <gtest/gtest.h>
@@ -107,54 +110,67 @@ TEST(Signals, AFullScreenStartGivesUpOnInputHeldElsewhere)
 
 namespace {
 
-constexpr size_t kLargestPack = 64 * 1024 * 1024; // bytes a pack may have
-
-// The built main.pak followed by entries with no name and no bytes (5 bytes each) up to the
-// largest pack allowed: every entry the scene needs is there, and opening the pack walks
-// millions of entry headers.
+// main.pak filled up to the most entries a pack may hold (65536), each with a long name and as
+// much data as the 64 MiB a pack may have allows: every entry the scene needs is there, and
+// opening the pack reads and indexes all of them.
 void writeLongMainPack(const SaverSandbox& sandbox)
 {
     copyBuiltPacks(sandbox);
     std::string path = sandbox.installDir + "main.pak";
     std::vector<unsigned char> bytes = readFileBytes(path);
     ASSERT_GE(bytes.size(), 4u);
-    ASSERT_LT(bytes.size(), kLargestPack);
-    uint32_t extra = static_cast<uint32_t>((kLargestPack - bytes.size()) / 5);
-    uint32_t count = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                     static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    count += extra;
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(count >> (8 * i));
-    bytes.resize(bytes.size() + static_cast<size_t>(extra) * 5, 0);
+    uint32_t count = littleU32(bytes.data());
+    ASSERT_LT(count, static_cast<uint32_t>(kLargestPackEntryCount));
+    uint32_t extra = static_cast<uint32_t>(kLargestPackEntryCount) - count;
+    ASSERT_LT(bytes.size(), kLargestPackFile);
+    const size_t nameLength = 127;
+    size_t perEntry = (kLargestPackFile - bytes.size()) / extra;
+    ASSERT_GT(perEntry, 1 + nameLength + 4);
+    size_t dataSize = perEntry - (1 + nameLength + 4);
+    std::vector<unsigned char> data(dataSize, 0x5a);
+    for (uint32_t i = 0; i < extra; ++i) {
+        char name[nameLength + 1];
+        std::snprintf(name, sizeof name, "%0127u", i);
+        putU8(bytes, static_cast<uint8_t>(nameLength));
+        putBytes(bytes, name, nameLength);
+        putU32(bytes, static_cast<uint32_t>(dataSize));
+        putBytes(bytes, data.data(), data.size());
+    }
+    storeU32(bytes.data(), count + extra);
+    ASSERT_LE(bytes.size(), kLargestPackFile);
     writeFileBytes(path, bytes);
 }
 
 } // namespace
 
-// Opening a long pack happens after the window is up and before the first frame; a signal then
-// ends the saver at once with status 0. The frame report (SYLVARA_REPORT_FRAMES) shows that it
-// ended there: the frame loop, which would print "drew N frames", was never reached.
+// Opening the packs happens after the window is up and before the first frame; a signal then
+// ends the saver at once with status 0. The saver is stopped (SIGSTOP) the moment its window
+// shows, so that the signal comes while it is still starting; the frame report
+// (SYLVARA_REPORT_FRAMES) shows that it ended there: the frame loop, which would print "drew N
+// frames", was never reached. A machine so fast that the start is over before the window is seen
+// is tried again a few times; a test that never catches the start fails.
 TEST(Signals, EndTheStartWhileAPackIsOpened)
 {
+    SaverSandbox sandbox;
+    writeLongMainPack(sandbox);
     for (const Signal& signal : kSignals) {
         SCOPED_TRACE(signal.name);
-        VirtualScreen screen(640, 480);
-        ASSERT_FALSE(screen.display.empty()) << "no virtual X server";
-        SaverSandbox sandbox;
-        writeLongMainPack(sandbox);
-        ChildProcess saver;
-        ASSERT_TRUE(startSylvara(saver, sandbox, screen.display, {}, {{"SYLVARA_REPORT_FRAMES", "1"}}));
-        unsigned long window = waitForFullScreenWindow(screen, saver, 20000);
-        ASSERT_NE(window, 0u) << endOf(saver);
-        sleepMs(300);
-        ASSERT_TRUE(isRunning(saver)) << endOf(saver);
-
-        ASSERT_EQ(kill(saver.pid, signal.number), 0);
-        ASSERT_TRUE(waitForExit(saver, 5000)) << signal.name << " did not end the saver opening its pack";
-        EXPECT_EQ(exitCode(saver), 0) << endOf(saver);
-        std::string errors = standardError(saver);
-        EXPECT_EQ(errors.find("drew"), std::string::npos)
-            << "the pack was open before the signal came, so this shows nothing of the start: " << errors;
-        EXPECT_FALSE(windowExists(screen, window)) << "the full-screen window was left behind";
+        bool caughtTheStart = false;
+        for (int attempt = 0; attempt < 5 && !caughtTheStart; ++attempt) {
+            VirtualScreen screen(640, 480);
+            ASSERT_FALSE(screen.display.empty()) << "no virtual X server";
+            ChildProcess saver;
+            ASSERT_TRUE(startSylvara(saver, sandbox, screen.display, {}, {{"SYLVARA_REPORT_FRAMES", "1"}}));
+            unsigned long window = waitForFullScreenWindow(screen, saver, 20000);
+            ASSERT_NE(window, 0u) << endOf(saver);
+            ASSERT_EQ(kill(saver.pid, SIGSTOP), 0);
+            ASSERT_EQ(kill(saver.pid, signal.number), 0);
+            ASSERT_EQ(kill(saver.pid, SIGCONT), 0);
+            ASSERT_TRUE(waitForExit(saver, 5000)) << signal.name << " did not end the starting saver";
+            EXPECT_EQ(exitCode(saver), 0) << endOf(saver);
+            EXPECT_FALSE(windowExists(screen, window)) << "the full-screen window was left behind";
+            caughtTheStart = standardError(saver).find("drew") == std::string::npos;
+        }
+        EXPECT_TRUE(caughtTheStart) << "in five tries the start was over before the window was seen";
     }
 }

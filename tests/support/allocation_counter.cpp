@@ -11,12 +11,19 @@
 namespace {
 bool counting = false;
 long allocations = 0;
+long long bytes = 0;
 } // namespace
 
 void startCountingAllocations()
 {
     allocations = 0;
+    bytes = 0;
     counting = true;
+}
+
+long long countedBytes()
+{
+    return bytes;
 }
 
 long stopCountingAllocations()
@@ -27,8 +34,10 @@ long stopCountingAllocations()
 
 [[gnu::noinline]] void* operator new(std::size_t size)
 {
-    if (counting)
+    if (counting) {
         ++allocations;
+        bytes += static_cast<long long>(size);
+    }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -36,8 +45,10 @@ long stopCountingAllocations()
 
 [[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (counting)
+    if (counting) {
         ++allocations;
+        bytes += static_cast<long long>(size);
+    }
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size)

@@ -5,3 +5,4 @@
 
 void startCountingAllocations();
 long stopCountingAllocations(); // allocations made since the start, 0 or more
+long long countedBytes();       // bytes those allocations asked for, together

@@ -1,4 +1,5 @@
 #include "resources/byte_writer.h"
+#include "resources/limits.h"
 #include "resources/pack_file.h"
 #include "resources/pack_texture.h"
 #include "support/fixture_pack.h"
@@ -199,24 +200,28 @@ TEST(PackFileDeathTest, ReadPackEndsTheProcessWithStatusOneNamingThePackAndTheFa
     }
 }
 
-// A pack on file is indexed when it opens and its entries are read when asked for: what was
-// read stays readable, an entry the file no longer holds reads as absent, and the pack itself
-// neither fails nor reads past what the file holds.
-TEST(PackFile, EntriesOfAPackOnFileAreReadWhenAskedFor)
+// A pack on file is indexed when it opens; entries too large for the opening's buffer are read
+// when asked for: what was read stays readable, an entry the file no longer holds reads as
+// absent, and the pack itself neither fails nor reads past what the file holds.
+TEST(PackFile, LargeEntriesOfAPackOnFileAreReadWhenAskedFor)
 {
     TempDir dir;
     const std::string path = dir.file("three.pak");
-    writeFileBytes(
-        path,
-        encodePack({{"first", bytesOf("one")}, {"second", bytesOf("two")}, {"third", bytesOf("three")}}));
+    const Bytes large(kPackHeaderBuffer, 'L');
+    Bytes first = large, second = large, third = large;
+    first[0] = '1', second[0] = '2', third[0] = '3';
+    writeFileBytes(path, encodePack({{"first", first}, {"second", second}, {"third", third}}));
     PackPtr pack(readPack(path));
     ASSERT_TRUE(pack);
-    EXPECT_EQ(entryText(*pack, "first"), "one");
+    EXPECT_EQ(findEntryBytes(*pack, "first").data[0], '1');
 
-    // Cut after the first byte of the second entry's data (count 4 + first entry 13 + second
-    // header 11 + 1): the first was read already, the second and third are gone from the file.
-    ASSERT_EQ(truncate(path.c_str(), 4 + 13 + 11 + 1), 0);
-    EXPECT_EQ(entryText(*pack, "first"), "one");
+    // Cut after the first byte of the second entry's data (count 4, first entry header 10 and
+    // its data, second header 11, 1): the first was read already, the second and third are gone.
+    const size_t cut = 4 + 10 + large.size() + 11 + 1;
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+    EntryBytes kept = findEntryBytes(*pack, "first");
+    ASSERT_EQ(kept.size, large.size());
+    EXPECT_EQ(Bytes(kept.data, kept.data + kept.size), first);
     EXPECT_EQ(findEntryBytes(*pack, "second").data, nullptr);
     EXPECT_EQ(findEntryBytes(*pack, "third").data, nullptr);
     Bytes scratch;
@@ -226,7 +231,84 @@ TEST(PackFile, EntriesOfAPackOnFileAreReadWhenAskedFor)
     // Opened from the cut file, the pack is refused as damaged, as the same bytes in memory are.
     std::string problem;
     EXPECT_EQ(loadPack(path, &problem), nullptr);
-    EXPECT_NE(problem.find("damaged pack: entry 2 of 3 \"second\": data size 3 but only 1 byte left"),
+    EXPECT_NE(problem.find("damaged pack: entry 2 of 3 \"second\": data size " +
+                           std::to_string(large.size()) + " but only 1 byte left"),
               std::string::npos)
         << problem;
+}
+
+// Entries that fit in the opening's buffer are held from that reading: a file cut after the
+// pack opened still gives them whole.
+TEST(PackFile, SmallEntriesOfAPackOnFileAreHeldFromTheOpening)
+{
+    TempDir dir;
+    const std::string path = dir.file("small.pak");
+    writeFileBytes(path, encodePack({{"one", bytesOf("abc")},
+                                     {"two", Bytes(kPackHeaderBuffer - 8, 't')},
+                                     {"three", bytesOf("defgh")}}));
+    PackPtr pack(readPack(path));
+    ASSERT_TRUE(pack);
+    ASSERT_EQ(truncate(path.c_str(), 4), 0);
+    EXPECT_EQ(entryText(*pack, "one"), "abc");
+    EXPECT_EQ(findEntryBytes(*pack, "two").size, kPackHeaderBuffer - 8);
+    EXPECT_EQ(entryText(*pack, "three"), "defgh");
+}
+
+// The opening reads the file through a buffer: whatever the entries' sizes and wherever their
+// headers fall against the buffer's edges, a pack on file has the same entries, at the same
+// places, with the same bytes, as the same pack parsed from memory.
+TEST(PackFile, BufferedOpeningSeesWhatTheImageHolds)
+{
+    struct Case {
+        const char* what;
+        std::vector<PackEntrySource> entries;
+    };
+    std::vector<Case> cases;
+    // Headers that straddle the buffer's end at every place a header can be cut: the first
+    // entry's size puts the second header's first byte k bytes before the buffer ends.
+    for (size_t k : {1, 2, 3, 4, 5, 6, 64, 130, 131, 132, 133}) {
+        const size_t firstData = kPackHeaderBuffer - 4 - (1 + 5 + 4) - k;
+        Case c{"header across the buffer's end", {}};
+        c.entries.push_back({"first", Bytes(firstData, 'f')});
+        c.entries.push_back({std::string(127, 'n'), bytesOf("second")});
+        c.entries.push_back({"third", Bytes(kPackHeaderBuffer, 'x')}); // larger than the buffer
+        c.entries.push_back({"", {}});
+        c.entries.push_back({"fifth", bytesOf("after a large one")});
+        cases.push_back(std::move(c));
+    }
+    // Many entries of every size from nothing to past the buffer, names of every length.
+    {
+        Case c{"mixed sizes", {}};
+        uint32_t seed = 7;
+        for (size_t i = 0; i < 600; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            size_t size = (seed >> 8) % (i % 50 == 0 ? kPackHeaderBuffer + 300 : 3000);
+            std::string name(i % 128, static_cast<char>('a' + i % 26));
+            Bytes data(size);
+            for (size_t b = 0; b < size; ++b)
+                data[b] = static_cast<unsigned char>(seed >> (b % 24));
+            c.entries.push_back({name, data});
+        }
+        cases.push_back(std::move(c));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const Bytes image = encodePack(c.entries);
+        writeFileBytes(dir.file("p.pak"), image);
+        std::string problem;
+        PackPtr onFile(loadPack(dir.file("p.pak"), &problem));
+        ASSERT_TRUE(onFile) << problem;
+        PackPtr inMemory = parse(image);
+        ASSERT_TRUE(inMemory);
+        ASSERT_EQ(onFile->names, inMemory->names);
+        EXPECT_EQ(onFile->offsets, inMemory->offsets);
+        EXPECT_EQ(onFile->sizes, inMemory->sizes);
+        Bytes scratch;
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            EntryBytes once = entryBytesOnce(*onFile, i, scratch);
+            ASSERT_NE(once.data, nullptr) << i;
+            ASSERT_EQ(Bytes(once.data, once.data + once.size), c.entries[i].bytes) << i;
+        }
+    }
 }

@@ -148,6 +148,12 @@ const ErrorCase kErrorCases[] = {
     {"--window=400x", "option \"--window\" takes a size such as 800x600, not \"400x\""},
     {"--window 8x8", "option \"--window\" takes a size such as 800x600, not \"8x8\""},
     {"--window=400x300x2", "option \"--window\" takes a size such as 800x600, not \"400x300x2\""},
+    // Bytes of a word that are not text come back escaped; well-formed UTF-8 as it is.
+    {"--bo\x1B[2Jgus", "unknown option \"--bo\\x1B[2Jgus\""},
+    {"--clock \xFF\xFE", "option \"--clock\" takes analog, 12h, 24h or none, not \"\\xFF\\xFE\""},
+    {"--clock=\xC3\xA9t\xC3\xA9",
+     "option \"--clock\" takes analog, 12h, 24h or none, not \"\xC3\xA9t\xC3\xA9\""},
+    {"--clock=a\\b", "option \"--clock\" takes analog, 12h, 24h or none, not \"a\\\\b\""},
 };
 
 TEST(RunOptions, UnknownOptionsAndBadValuesAreNamedInOneLine)

@@ -23,6 +23,7 @@
 #include "display/display.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/printable_text.h"
 #include "shell/settings.h"
 #include "config_options.h"
 #include "xscreensaver_list.h"
@@ -41,6 +42,8 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadArgument = 2;
 constexpr int kExitStoppedBeforeRename = 3;
+// How long a writer waits for another one to let the settings file go, milliseconds.
+constexpr int kLockWaitMilliseconds = 5000;
 
 void printSettings(FILE* out, const Settings& settings)
 {
@@ -56,7 +59,7 @@ void printUsage(FILE* out, const std::string& path)
                  " --add-to-xscreensaver | --remove-from-xscreensaver]"
                  " (flags: on/off, true/false, 1/0; resolution: 0-9, desktop or a size such as"
                  " 1024x768; settings file: %s)\n",
-                 path.c_str());
+                 printableText(path).c_str());
 }
 
 // New files are "<file>.new.XXXXXX", unique per run; the lock is "<file>.lock" beside it.
@@ -69,14 +72,23 @@ std::string lockPath(const std::string& path)
     return path + ".lock";
 }
 
-// Takes the settings file's lock, waiting for any other writer to finish. Held from reading the
-// file to the rename, so that writers take turns and each one starts from the last one's file.
+// Takes the settings file's lock, waiting up to kLockWaitMilliseconds for another writer to
+// finish. Held from reading the file to the rename, so that writers take turns and each one
+// starts from the last one's file. A writer that keeps it longer (stopped, or stuck) is named,
+// and the file is left as it is.
 bool takeLock(const std::string& path, FileLock& lock)
 {
     std::string problem;
-    if (lockFile(lockPath(path), lock, &problem))
+    bool held = false;
+    if (lockFile(lockPath(path), lock, kLockWaitMilliseconds, held, &problem))
         return true;
-    std::fprintf(stderr, "config: %s; the settings were not changed\n", problem.c_str());
+    if (held)
+        std::fprintf(
+            stderr,
+            "config: the settings file %s is held by another writer: %s; the settings were not changed\n",
+            printableText(path).c_str(), problem.c_str());
+    else
+        std::fprintf(stderr, "config: %s; the settings were not changed\n", problem.c_str());
     return false;
 }
 
@@ -245,7 +257,7 @@ int editXScreenSaverList(bool add, FILE* out)
 
 void printMenu(FILE* out, const std::string& path, const Settings& settings)
 {
-    std::fprintf(out, "\nSylvara settings (%s)\n", path.c_str());
+    std::fprintf(out, "\nSylvara settings (%s)\n", printableText(path).c_str());
     int number = 1;
     for (const FlagOption& flag : kFlags)
         std::fprintf(out, "  %d  %-16s %s\n", number++, flag.name, settings.*flag.field ? "on" : "off");
@@ -322,7 +334,7 @@ int runMenu(const std::string& path, FILE* in, FILE* out)
                 std::fprintf(out, "%s\n", error.c_str());
             }
         } else if (!line.empty()) {
-            std::fprintf(out, "Not a choice: \"%s\"\n", line.c_str());
+            std::fprintf(out, "Not a choice: \"%s\"\n", printableText(line).c_str());
         }
     }
 }
@@ -343,10 +355,19 @@ int configMain(int argc, char** argv)
         std::fprintf(stderr, "config: the settings folder cannot be found or created\n");
         return kExitWriteFailed;
     }
+    // A settings file that is a symbolic link (into a folder of dotfiles, say) is written at the
+    // link's final target, so the link stays and points at the new settings. The lock and the new
+    // files sit beside the target, so that writers through different links take turns too.
+    std::string linkProblem;
+    std::string target = finalLinkTarget(path, &linkProblem);
+    auto linkLoop = [&]() {
+        std::fprintf(stderr, "config: %s; the settings were not changed\n", linkProblem.c_str());
+        return kExitWriteFailed;
+    };
 
     if (args.empty()) {
         if (standardStreamsAreTerminal())
-            return runMenu(path, stdin, stdout);
+            return target.empty() ? linkLoop() : runMenu(target, stdin, stdout);
         printSettings(stdout, readSettingsFile(path).settings);
         printUsage(stdout, path);
         return 0;
@@ -358,19 +379,21 @@ int configMain(int argc, char** argv)
     }
     if (command == "--show" || command == "--menu" || command == "--reset") {
         if (args.size() > 1)
-            return badArgument(command + " takes no arguments, got \"" + args[1] + "\"");
+            return badArgument(command + " takes no arguments, got \"" + printableText(args[1]) + "\"");
         if (command == "--show") {
             printSettings(stdout, readSettingsFile(path).settings);
             return 0;
         }
+        if (target.empty())
+            return linkLoop();
         if (command == "--menu")
-            return runMenu(path, stdin, stdout);
+            return runMenu(target, stdin, stdout);
         FileLock lock;
-        if (!takeLock(path, lock))
+        if (!takeLock(target, lock))
             return kExitWriteFailed;
-        SettingsFile settingsFile = readSettingsFile(path);
+        SettingsFile settingsFile = readSettingsFile(target);
         settingsFile.settings = defaultSettings();
-        int status = writeAndReport(path, settingsFile);
+        int status = writeAndReport(target, settingsFile);
         unlockFile(lock);
         return status;
     }
@@ -390,17 +413,19 @@ int configMain(int argc, char** argv)
             if (!applyAssignment(args[i], scratch, error))
                 return badArgument(error);
         }
+        if (target.empty())
+            return linkLoop();
         FileLock lock;
-        if (!takeLock(path, lock))
+        if (!takeLock(target, lock))
             return kExitWriteFailed;
-        SettingsFile settingsFile = readSettingsFile(path);
+        SettingsFile settingsFile = readSettingsFile(target);
         for (size_t i = 1; i < args.size(); ++i) {
             std::string error;
             applyAssignment(args[i], settingsFile.settings, error);
         }
-        int status = writeAndReport(path, settingsFile);
+        int status = writeAndReport(target, settingsFile);
         unlockFile(lock);
         return status;
     }
-    return badArgument("unknown command \"" + command + "\"; try --help");
+    return badArgument("unknown command \"" + printableText(command) + "\"; try --help");
 }

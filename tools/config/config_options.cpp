@@ -3,6 +3,7 @@
 #include "config_options.h"
 
 #include "display/display.h"
+#include "platform/printable_text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -98,7 +99,7 @@ bool applyAssignment(const std::string& assignment, Settings& settings, std::str
 {
     size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
-        error = "expected NAME=VALUE, got \"" + assignment + "\"";
+        error = "expected NAME=VALUE, got \"" + printableText(assignment) + "\"";
         return false;
     }
     std::string name = assignment.substr(0, equals);
@@ -107,7 +108,8 @@ bool applyAssignment(const std::string& assignment, Settings& settings, std::str
         if (sameName(name, flag.name)) {
             bool on = false;
             if (!parseFlag(value, on)) {
-                error = "bad value \"" + value + "\" for " + flag.name + " (use on/off, true/false or 1/0)";
+                error = "bad value \"" + printableText(value) + "\" for " + flag.name +
+                        " (use on/off, true/false or 1/0)";
                 return false;
             }
             settings.*flag.field = on;
@@ -118,7 +120,8 @@ bool applyAssignment(const std::string& assignment, Settings& settings, std::str
         if (sameName(name, resolutionName)) {
             int32_t index = 0;
             if (!parseResolution(value, index)) {
-                error = "bad value \"" + value + "\" for resolution (use 0-9, desktop or one of the sizes:";
+                error = "bad value \"" + printableText(value) +
+                        "\" for resolution (use 0-9, desktop or one of the sizes:";
                 for (int row = 1; row < kResolutionCount; ++row)
                     error += " " + std::to_string(ResolutionTable[row].width) + "x" +
                              std::to_string(ResolutionTable[row].height);
@@ -129,7 +132,7 @@ bool applyAssignment(const std::string& assignment, Settings& settings, std::str
             return true;
         }
     }
-    error = "unknown option \"" + name + "\"";
+    error = "unknown option \"" + printableText(name) + "\"";
     return false;
 }
 

@@ -6,6 +6,7 @@
 // says why. Exit status: 0 done, 1 a damaged or unreadable pack, an absent entry or a file that
 // cannot be read or written, 2 a command line that does not fit the usage.
 #include "platform/files.h"
+#include "platform/printable_text.h"
 #include "resources/limits.h"
 #include "resources/pack_file.h"
 
@@ -78,54 +79,12 @@ bool writeWholeFile(const std::string& path, const unsigned char* data, size_t s
     return ok;
 }
 
-// The name as the list prints it: printable ASCII and well-formed UTF-8 (of printable
-// characters) as they are, a backslash doubled, every other byte as \xNN. So no name can move
-// the cursor, change the terminal's state or fake an extra line or column.
-std::string printableName(const std::string& name)
-{
-    std::string out;
-    size_t i = 0;
-    while (i < name.size()) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            out += c == '\\' ? "\\\\" : std::string(1, static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        // A UTF-8 sequence: its length from the lead byte, continuation bytes 10xxxxxx, the
-        // shortest form, no surrogate, and not a C1 control (U+0080 to U+009F).
-        size_t length = c >= 0xC2 && c <= 0xDF   ? 2
-                        : c >= 0xE0 && c <= 0xEF ? 3
-                        : c >= 0xF0 && c <= 0xF4 ? 4
-                                                 : 0;
-        uint32_t point = length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
-        bool wellFormed = length > 0 && i + length <= name.size();
-        for (size_t k = 1; wellFormed && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(name[i + k]);
-            wellFormed = (next & 0xC0) == 0x80;
-            point = point << 6 | (next & 0x3Fu);
-        }
-        const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (wellFormed && point >= smallest && point >= 0xA0 && point <= 0x10FFFF &&
-            !(point >= 0xD800 && point <= 0xDFFF)) {
-            out.append(name, i, length);
-            i += length;
-            continue;
-        }
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", c);
-        out += hex;
-        ++i;
-    }
-    return out;
-}
-
 PackPtr openPack(const std::string& path)
 {
     std::string problem;
     PackPtr pack(loadPack(path, &problem));
     if (!pack)
-        failure(path + ": " + problem);
+        failure(printableText(path) + ": " + problem);
     return pack;
 }
 
@@ -135,7 +94,7 @@ int listPack(const std::string& path)
     if (!pack)
         return kFailed;
     for (size_t i = 0; i < pack->names.size(); ++i) {
-        std::printf("%s\t%lu\n", printableName(pack->names[i]).c_str(),
+        std::printf("%s\t%lu\n", printableText(pack->names[i]).c_str(),
                     static_cast<unsigned long>(pack->sizes[i]));
     }
     if (std::fflush(stdout) != 0)
@@ -150,14 +109,15 @@ int extractEntry(const std::string& path, const std::string& name, const std::st
         return kFailed;
     int found = findEntry(*pack, name);
     if (found < 0)
-        return failure(path + ": no entry named \"" + name + "\"");
+        return failure(printableText(path) + ": no entry named \"" + printableText(name) + "\"");
     std::vector<unsigned char> scratch;
     EntryBytes entry = entryBytesOnce(*pack, static_cast<size_t>(found), scratch);
     if (!entry.data)
-        return failure(path + ": the entry \"" + name + "\" cannot be read: the file changed");
+        return failure(printableText(path) + ": the entry \"" + printableText(name) +
+                       "\" cannot be read: the file changed");
     std::string problem;
     if (!writeWholeFile(out, entry.data, entry.size, problem))
-        return failure("cannot write " + out + ": " + problem);
+        return failure("cannot write " + printableText(out) + ": " + problem);
     return kDone;
 }
 
@@ -168,21 +128,21 @@ int createPack(const std::string& out, const std::vector<std::string>& specs)
     for (const std::string& spec : specs) {
         size_t equals = spec.find('=');
         if (equals == std::string::npos)
-            return usageError("\"" + spec + "\" is not NAME=PATH");
+            return usageError("\"" + printableText(spec) + "\" is not NAME=PATH");
         PackEntrySource entry;
         entry.name = spec.substr(0, equals);
         std::string path = spec.substr(equals + 1);
         if (entry.name.size() > 127)
-            return failure("entry name \"" + entry.name + "\" is " + std::to_string(entry.name.size()) +
-                           " bytes long; a name holds at most 127");
+            return failure("entry name \"" + printableText(entry.name) + "\" is " +
+                           std::to_string(entry.name.size()) + " bytes long; a name holds at most 127");
         std::string problem;
         if (!readWholeFile(path, entry.bytes, problem))
-            return failure("cannot read " + path + ": " + problem);
+            return failure("cannot read " + printableText(path) + ": " + problem);
         for (const PackEntrySource& earlier : entries) {
             if (earlier.name == entry.name)
                 std::fprintf(stderr,
                              "pack: warning: entry \"%s\" is given twice; only the first can be read\n",
-                             entry.name.c_str());
+                             printableText(entry.name).c_str());
         }
         total += 5 + entry.name.size() + entry.bytes.size();
         if (total > kLargestPackFile)

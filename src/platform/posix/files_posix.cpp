@@ -1,9 +1,12 @@
 // POSIX side of the file services. A reader opens with O_NONBLOCK, so that opening a FIFO with no
 // writer returns at once, then fstat decides on the open descriptor (no race with a rename) and
 // refuses everything that is not a regular file before the first read. The lock is flock on a
-// lock file beside the settings file, released by the kernel when its holder dies; new files come
+// lock file beside the settings file, released by the kernel when its holder dies and tried
+// without blocking until a bounded wait is over, so a stopped holder cannot hold us forever; new files come
 // from mkstemp in the target's folder, are fsynced, renamed, and the folder is fsynced after.
 #include "platform/files.h"
+
+#include "platform/printable_text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -104,20 +108,66 @@ void closeFile(OpenedFile& file)
     file = OpenedFile{};
 }
 
-bool lockFile(const std::string& path, FileLock& lock, std::string* problem)
+bool lockFile(const std::string& path, FileLock& lock, int waitMilliseconds, bool& held, std::string* problem)
 {
+    held = false;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0)
-        return say(problem, "cannot open the lock file " + path + ": " + std::strerror(errno));
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            int error = errno;
+        return say(problem, "cannot open the lock file " + printableText(path) + ": " + std::strerror(errno));
+    // Tried without blocking until the wait is over: a holder that is stopped (or stuck) keeps
+    // the lock for as long as it lives, and a blocking flock would wait with it.
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            break;
+        const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR) {
             close(fd);
-            return say(problem, "cannot lock " + path + ": " + std::strerror(error));
+            return say(problem, "cannot lock " + printableText(path) + ": " + std::strerror(error));
         }
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long waited =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (waited >= waitMilliseconds) {
+            close(fd);
+            held = true;
+            return say(problem, "another program holds the lock " + printableText(path) +
+                                    " and did not let go within " + std::to_string(waitMilliseconds / 1000) +
+                                    " s");
+        }
+        struct timespec pause = {0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
     }
     lock.handle = fd;
     return true;
+}
+
+std::string finalLinkTarget(const std::string& path, std::string* problem)
+{
+    // The kernel follows at most 40 links in one path; a chain longer than that is a loop too.
+    std::string current = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0) {
+            if (errno == ELOOP)
+                break;
+            return current; // nothing there yet: the file is made where the chain ends
+        }
+        if (!S_ISLNK(info.st_mode))
+            return current;
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+            say(problem, "cannot read the symbolic link " + printableText(current));
+            return std::string();
+        }
+        std::string next(target.data(), static_cast<size_t>(length));
+        current = (!next.empty() && next[0] == '/') ? next : folderOf(current) + "/" + next;
+    }
+    say(problem, printableText(path) + " is a loop of symbolic links");
+    return std::string();
 }
 
 void unlockFile(FileLock& lock)
@@ -136,7 +186,7 @@ bool writeUniqueFile(const std::string& prefix, const std::vector<unsigned char>
     name.insert(name.end(), kEnding, kEnding + sizeof kEnding); // with the terminator
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        return say(problem, "cannot create " + prefix + "XXXXXX: " + std::strerror(errno));
+        return say(problem, "cannot create " + printableText(prefix) + "XXXXXX: " + std::strerror(errno));
     created = name.data();
     fchmod(fd, 0644); // mkstemp makes 0600; the file is meant to be read like any other settings file
     bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
@@ -144,7 +194,8 @@ bool writeUniqueFile(const std::string& prefix, const std::vector<unsigned char>
     written = close(fd) == 0 && written;
     if (!written) {
         unlink(created.c_str());
-        return say(problem, "cannot write " + created + ": " + std::strerror(error ? error : EIO));
+        return say(problem,
+                   "cannot write " + printableText(created) + ": " + std::strerror(error ? error : EIO));
     }
     return true;
 }
@@ -152,7 +203,7 @@ bool writeUniqueFile(const std::string& prefix, const std::vector<unsigned char>
 bool replaceFile(const std::string& from, const std::string& to, std::string* problem)
 {
     if (rename(from.c_str(), to.c_str()) != 0)
-        return say(problem, "cannot replace " + to + ": " + std::strerror(errno));
+        return say(problem, "cannot replace " + printableText(to) + ": " + std::strerror(errno));
     // The rename is durable only once the folder's entry is on the disk.
     int folder = open(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -5,10 +5,15 @@
 // DestroyNotify; an X error handler keeps the errors of drawing into a window that has just gone
 // from ending the process, and counts them as the window being gone. The same connection hears
 // the window's ConfigureNotify, so a host that resizes the window is followed.
+// A broken connection to the X server (the server ended) ends the saver with its own line
+// instead of Xlib's message.
 #include "platform/platform.h"
+
+#include "platform/printable_text.h"
 
 #include <X11/Xlib.h>
 #include <csignal>
+#include <string>
 #include <unistd.h>
 
 static volatile std::sig_atomic_t terminationSeen = 0;
@@ -181,4 +186,46 @@ void endStartup()
 bool terminationRequested()
 {
     return terminationSeen != 0;
+}
+
+bool hostWindowDrawable(intptr_t window, std::string& why)
+{
+    ::Display* connection = XOpenDisplay(nullptr);
+    if (!connection)
+        return true; // nothing to tell: opening the display says what is wrong
+    XErrorHandler old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes;
+    Status found = XGetWindowAttributes(connection, static_cast<Window>(window), &attributes);
+    XSync(connection, False);
+    XSetErrorHandler(old);
+    XCloseDisplay(connection);
+    if (!found)
+        return true; // gone meanwhile: the watch reports that
+    if (attributes.c_class == InputOnly) {
+        why = "an InputOnly window, which takes no drawing";
+        return false;
+    }
+    if (attributes.depth <= 0 || !attributes.visual) {
+        why = "a window without a depth or a visual to draw with";
+        return false;
+    }
+    return true;
+}
+
+// Xlib calls this when a connection breaks (the server ended, or closed us) and ends the process
+// itself if it returns: one line of ours and the documented status instead of Xlib's message.
+static int onLostDisplay(::Display* connection)
+{
+    const char* name = connection ? DisplayString(connection) : nullptr;
+    std::string line = "Sylvara: lost the connection to the X display " +
+                       printableText(name && *name ? name : "(unnamed)") +
+                       " (the X server ended or closed the connection)\n";
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    _exit(kLostDisplayStatus);
+}
+
+void watchDisplayConnection()
+{
+    XSetIOErrorHandler(onLostDisplay);
 }

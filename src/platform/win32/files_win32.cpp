@@ -4,6 +4,7 @@
 // ends; new files are created with CREATE_NEW under a name made unique by the process id and a
 // counter, flushed, and moved over the old file with MOVEFILE_WRITE_THROUGH.
 #include "platform/files.h"
+#include "platform/printable_text.h"
 
 #include <windows.h>
 
@@ -82,19 +83,40 @@ void closeFile(OpenedFile& opened)
     opened = OpenedFile{};
 }
 
-bool lockFile(const std::string& path, FileLock& lock, std::string* problem)
+bool lockFile(const std::string& path, FileLock& lock, int waitMilliseconds, bool& held, std::string* problem)
 {
+    held = false;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return say(problem, lastError(("cannot open the lock file " + path).c_str()));
-    OVERLAPPED whole = {};
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-        CloseHandle(file);
-        return say(problem, lastError(("cannot lock " + path).c_str()));
+        return say(problem, lastError(("cannot open the lock file " + printableText(path)).c_str()));
+    // Tried without waiting until the wait is over: a holder that hangs keeps its lock.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(waitMilliseconds);
+    for (;;) {
+        OVERLAPPED whole = {};
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole))
+            break;
+        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+            std::string reason = lastError(("cannot lock " + printableText(path)).c_str());
+            CloseHandle(file);
+            return say(problem, reason);
+        }
+        if (GetTickCount64() >= deadline) {
+            CloseHandle(file);
+            held = true;
+            return say(problem, "another program holds the lock " + printableText(path) +
+                                    " and did not let go within " + std::to_string(waitMilliseconds / 1000) +
+                                    " s");
+        }
+        Sleep(20);
     }
     lock.handle = reinterpret_cast<intptr_t>(file);
     return true;
+}
+
+std::string finalLinkTarget(const std::string& path, std::string*)
+{
+    return path;
 }
 
 void unlockFile(FileLock& lock)

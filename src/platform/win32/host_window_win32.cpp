@@ -25,3 +25,10 @@ bool terminationRequested()
 {
     return false;
 }
+
+bool hostWindowDrawable(intptr_t, std::string&)
+{
+    return true;
+}
+
+void watchDisplayConnection() {}
