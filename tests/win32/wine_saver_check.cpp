@@ -9,29 +9,16 @@
 //   no arguments: the scene covers the screen, leaves move, the calendar (upper right) and the
 //     clock (lower right) are drawn; Escape ends it with status 0 and the window goes;
 //   /s: the launcher starts the saver, which draws, and waits for it; Escape ends both, status 0;
-//   /c: the launcher returns at once with status 0 and the settings dialog opens.
+//   /c: the launcher returns at once with status 0 and the settings dialog opens;
 // Prints "N passed, N failed".
 #include "support/e2e_support.h"
+#include "win32/check.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-int passed = 0;
-int failed = 0;
-
-void check(bool condition, const std::string& what)
-{
-    if (condition) {
-        ++passed;
-    } else {
-        ++failed;
-        std::printf("FAILED: %s\n", what.c_str());
-    }
-    std::fflush(stdout);
-}
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -176,6 +163,5 @@ int main(int argc, char** argv)
     checkFullScreenSaver(screen, wine, scr, argc > 2 ? argv[2] : "");
     checkRunMode(screen, wine, scr);
     checkConfigureMode(screen, wine, scr);
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return finishTally();
 }
