@@ -12,6 +12,7 @@
 #include "resources/pack_file.h"
 
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "resources/byte_cursor.h"
 #include "resources/limits.h"
 
@@ -173,6 +174,7 @@ PackFile* readPack(const std::string& path)
     PackFile* pack = loadPack(path, &problem);
     if (!pack) {
         std::fprintf(stderr, "Sylvara: the pack %s: %s\n", path.c_str(), problem.c_str());
+        showStartupError("the pack " + path + ": " + problem, kReinstallAdvice);
         std::exit(1);
     }
     return pack;

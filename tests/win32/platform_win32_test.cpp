@@ -105,6 +105,7 @@ static void testStartProgram()
 
 void testPreviewWindow();
 void testCommandLine();
+void testMonitors();
 
 int main()
 {
@@ -113,5 +114,6 @@ int main()
     testStartProgram();
     testPreviewWindow();
     testCommandLine();
+    testMonitors();
     return finishTally();
 }
