@@ -19,6 +19,7 @@
 #include "support/e2e_support.h"
 #include "win32/check.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -101,7 +102,13 @@ void checkFullScreenSaver(const VirtualScreen& screen, const std::string& wine, 
     }
 
     check(pressKey(screen, "Escape"), "xdotool key Escape");
+    auto escaped = std::chrono::steady_clock::now();
     check(waitForExit(saver, kEndMs), "still running after Escape");
+    // For information (the closing note's figure), never a condition: the machine may be loaded.
+    std::printf("escape_to_exit_ms %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - escaped)
+                                           .count()));
     check(exitCode(saver) == 0, "exit status " + std::to_string(exitCode(saver)) + " after Escape");
     sleepMs(500);
     Screenshot after = takeScreenshot(screen);
