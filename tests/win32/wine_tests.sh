@@ -48,6 +48,14 @@ program() {
     [ "$(echo "$line" | cut -d' ' -f3)" -eq 0 ] || expected=1
     check "$name ended with status $status, its counts say $expected" [ "$status" -eq "$expected" ]
 }
+# registryValue KEY NAME: a string value of the 64-bit registry, in UTF-8. Read through an export
+# (UTF-16) rather than reg query, whose output is in a console code page.
+registryValue() {
+    local file="$work/value.reg"
+    rm -f "$file"
+    wine reg export "$1" "$(winepath -w "$file")" /reg:64 /y >/dev/null 2>&1 || return 0
+    iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | sed -n "s/^\"$2\"=\"\(.*\)\"\$/\1/p" | sed 's/\\\\/\\/g'
+}
 uninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylvara'
 drive="$WINEPREFIX/drive_c"
 installed="$drive/Program Files/Tavrix/Sylvara"
@@ -177,15 +185,13 @@ status=0
 setup=$(winepath -w "$build/Sylvara-setup.exe")
 wine "$layer/run_line.exe" "\"$setup\" /S /D=$chosen" || status=$?
 check "installer exit status $status" [ "$status" -eq 0 ]
-path=$(wine reg query 'HKLM\Software\Tavrix\Sylvara\Settings' /v Path /reg:64 2>/dev/null | tr -d '\r' |
-    sed -n 's/^ *Path *REG_SZ *//p' || true)
+path=$(registryValue 'HKLM\Software\Tavrix\Sylvara\Settings' Path)
 check "registry value Path is \"$path\"" [ "$path" = "$chosen\\" ]
 for f in Sylvara.exe config.exe main.pak preview.ppk uninstall.exe; do
     check "installed $f in the chosen folder" [ -f "$chosenUnix/$f" ]
 done
 check "nothing in the default folder" [ ! -e "$installed" ]
-location=$(wine reg query "$uninstallKey" /v InstallLocation /reg:64 2>/dev/null | tr -d '\r' |
-    sed -n 's/^ *InstallLocation *REG_SZ *//p' || true)
+location=$(registryValue "$uninstallKey" InstallLocation)
 check "the uninstall entry's InstallLocation is \"$location\"" [ "$location" = "$chosen\\" ]
 for value in DisplayVersion Publisher EstimatedSize DisplayIcon; do
     check "the uninstall entry has $value" \
