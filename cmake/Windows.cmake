@@ -16,6 +16,44 @@ file(MAKE_DIRECTORY ${SYLVARA_WINDOWS_TREE})
 # -s: the symbols stay in the objects that the packages carry for relinking.
 add_link_options(-static -s)
 
+# Every program carries resources made here from the project's own data: the leaf icon that
+# the native artwork tool draws (SYLVARA_ICON), the version information from the one project
+# version, and for the saver and the dialog the application manifest; the saver also carries
+# its name as string 1, which the Screen Saver settings list shows.
+set(SYLVARA_ICON "" CACHE FILEPATH "The programs' icon (.ico) that the native sylvara_icon target draws")
+if(NOT EXISTS "${SYLVARA_ICON}")
+    message(FATAL_ERROR "SYLVARA_ICON must name the icon that the native build's sylvara_icon target draws")
+endif()
+enable_language(RC)
+set(SYLVARA_COPYRIGHT "Copyright (c) 2026 Sylvara developers")
+set(SYLVARA_VERSION_QUAD "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+set(SYLVARA_VERSION_QUAD_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+# The packaging reads the version from here (scripts/package-windows).
+file(WRITE ${CMAKE_BINARY_DIR}/version.txt "${PROJECT_VERSION}\n")
+set(resourceDir ${CMAKE_BINARY_DIR}/resources)
+
+# sylvara_windows_resources(TARGET FILE DESCRIPTION [MANIFEST] [SCREENSAVER_NAME])
+function(sylvara_windows_resources target fileName description)
+    set(SYLVARA_RC_NAME ${target})
+    set(SYLVARA_RC_FILE ${fileName})
+    set(SYLVARA_RC_DESCRIPTION ${description})
+    set(SYLVARA_RC_EXTRA "")
+    if("MANIFEST" IN_LIST ARGN)
+        set(SYLVARA_MANIFEST_NAME ${target})
+        set(SYLVARA_MANIFEST_DESCRIPTION ${description})
+        configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/sylvara.manifest.in
+            ${resourceDir}/${target}.manifest @ONLY)
+        string(APPEND SYLVARA_RC_EXTRA
+            "CREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${resourceDir}/${target}.manifest\"\n")
+    endif()
+    if("SCREENSAVER_NAME" IN_LIST ARGN)
+        string(APPEND SYLVARA_RC_EXTRA "STRINGTABLE\nBEGIN\n    1 \"Sylvara\"\nEND\n")
+    endif()
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/program.rc.in ${resourceDir}/${target}.rc @ONLY)
+    target_sources(${target} PRIVATE ${resourceDir}/${target}.rc)
+    set_property(SOURCE ${resourceDir}/${target}.rc APPEND PROPERTY OBJECT_DEPENDS ${SYLVARA_ICON})
+endfunction()
+
 add_library(sylvara_core STATIC ${SYLVARA_SOURCES})
 target_include_directories(sylvara_core PUBLIC
     ${CMAKE_SOURCE_DIR}/src
@@ -29,6 +67,7 @@ target_link_libraries(sylvara_core PUBLIC ${SYLVARA_SDL_PREFIX}/lib/libSDL.a
 
 add_executable(Sylvara WIN32 ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)
 target_link_libraries(Sylvara PRIVATE sylvara_core)
+sylvara_windows_resources(Sylvara Sylvara.scr "Sylvara screensaver" MANIFEST SCREENSAVER_NAME)
 set_target_properties(Sylvara PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SYLVARA_WINDOWS_TREE})
 # Windows lists screensavers by the .scr suffix; the saver is the same executable.
 add_custom_command(TARGET Sylvara POST_BUILD
@@ -43,10 +82,12 @@ add_library(sylvara_config STATIC
 target_link_libraries(sylvara_config PUBLIC sylvara_core)
 add_executable(config WIN32 ${CMAKE_SOURCE_DIR}/tools/config/config_main_win32.cpp)
 target_link_libraries(config PRIVATE sylvara_config)
+sylvara_windows_resources(config config.exe "Sylvara settings" MANIFEST)
 set_target_properties(config PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SYLVARA_WINDOWS_TREE})
 
 add_executable(pack ${CMAKE_SOURCE_DIR}/tools/pack/pack_tool.cpp)
 target_link_libraries(pack PRIVATE sylvara_core)
+sylvara_windows_resources(pack pack.exe "Sylvara pack tool")
 set_target_properties(pack PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SYLVARA_WINDOWS_TREE})
 
 if(SYLVARA_PACK_DIR)

@@ -1,8 +1,9 @@
 ; The Windows installer of Sylvara (NSIS 3, a 64-bit installer). scripts/package-windows runs
-; makensis with STAGE (the folder holding what is installed) and OUT_FILE defined.
+; makensis with STAGE (the folder holding what is installed), OUT_FILE, VERSION (the project's,
+; as "1.0.0"), ICON (the programs' icon) and SIZE_KB defined.
 ;
-; It puts the programs, the packs, preview.ppk and the licences in
-; C:\Program Files\Tavrix\Sylvara\, writes the registry value "Path" (the folder, with its
+; It puts the programs, the packs, preview.ppk and the licences in the folder the user chooses
+; on the folder page or with "/D=" (C:\Program Files\Tavrix\Sylvara\ unless told), writes the registry value "Path" (the folder, with its
 ; trailing backslash) under HKLM\Software\Tavrix\Sylvara\Settings, copies Sylvara.scr into the
 ; system folder where the Screen Saver settings list it, and registers an uninstaller that
 ; takes all of it away again. The user's settings file (in the common application-data folder)
@@ -21,13 +22,27 @@ RequestExecutionLevel admin
 Name "Sylvara"
 Caption "Sylvara Screensaver Setup"
 OutFile "${OUT_FILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+; A 64-bit installer's $PROGRAMFILES64 is the real Program Files; "/D=" replaces it before
+; .onInit runs, and the folder page starts from whichever it is.
 InstallDir "$PROGRAMFILES64\Tavrix\Sylvara"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "Sylvara"
+VIAddVersionKey /LANG=1033 "CompanyName" "Tavrix"
+VIAddVersionKey /LANG=1033 "FileDescription" "Sylvara screensaver setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 Sylvara developers"
 ShowInstDetails show
 ShowUninstDetails show
 LicenseText "Sylvara and the parts it is made with come under these licences:" "I &Agree"
 LicenseData "${STAGE}\licences\LICENCES.txt"
 
 Page license
+Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
@@ -38,7 +53,6 @@ Function .onInit
         Abort
     ${EndIf}
     SetRegView 64
-    StrCpy $INSTDIR "$PROGRAMFILES64\Tavrix\Sylvara"
 FunctionEnd
 
 Function un.onInit
@@ -72,7 +86,7 @@ Section "Sylvara"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Tavrix"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR\"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Sylvara.exe"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Sylvara.exe,0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
@@ -100,7 +114,10 @@ Section "Uninstall"
     RMDir /r "$INSTDIR\licences"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
-    RMDir "$INSTDIR\.."
+    ; The company folder goes with its last program; a folder the user chose keeps its parent.
+    ${If} $INSTDIR == "$PROGRAMFILES64\Tavrix\Sylvara"
+        RMDir "$INSTDIR\.."
+    ${EndIf}
 
     DeleteRegKey HKLM "Software\Tavrix\Sylvara"
     DeleteRegKey /ifempty HKLM "Software\Tavrix"

@@ -1,9 +1,10 @@
 // Opening the display: SDL video, a GL mode asked with 4x multisampling and, when the driver
 // refuses that, once more without it; then the fixed GL state, the 45-degree projection and
 // the corner point from which the scene assembly anchors the overlay against the screen edges.
-// On a full screen made of several monitors (one X screen spanning two side by side, say) the
-// picture still fills the whole window, but the overlay area shrinks to the primary monitor so
-// that the calendar and clock stand in its corners rather than at the far ends of the desktop.
+// On a full screen made of several monitors (one X screen spanning two side by side, say, or
+// on Windows a borderless window over the whole virtual screen) the picture still fills the
+// whole window, but the overlay area shrinks to the primary monitor so that the calendar and
+// clock stand in its corners rather than at the far ends of the desktop.
 #include "display/display.h"
 
 #include "platform/platform.h"
@@ -30,8 +31,14 @@ static void failDisplay(const char* format)
         SDL_Quit();
         std::exit(0);
     }
-    std::fprintf(stderr, format, SDL_GetError());
+    char reason[512];
+    std::snprintf(reason, sizeof reason, format, SDL_GetError());
+    std::fputs(reason, stderr);
     SDL_Quit();
+    std::string line = reason;
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    showStartupError(line, "");
     std::exit(1);
 }
 
@@ -107,12 +114,16 @@ PixelRect overlayAreaFor(const std::vector<MonitorArea>& monitors, int screenWid
     return PixelRect{left, top, right - left, bottom - top};
 }
 
-static void setVideoMode(Display& display, DisplayTarget target)
+// spanning: a borderless window where the platform puts it (over every monitor) instead of
+// SDL's full-screen mode.
+static void setVideoMode(Display& display, DisplayTarget target, bool spanning)
 {
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     Uint32 flags = SDL_OPENGL | SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT;
-    if (target == DisplayTarget::Window)
+    if (target == DisplayTarget::Window || spanning)
         flags &= ~static_cast<Uint32>(SDL_FULLSCREEN);
+    if (spanning)
+        flags |= SDL_NOFRAME;
     if (info && info->blit_hw)
         flags |= SDL_HWACCEL;
 
@@ -157,7 +168,16 @@ Display* openDisplay(int width, int height, int bits, DisplayTarget target)
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         failDisplay("Video initialization failed: %s\n");
     Display* display = new Display;
-    if (width == 0 && height == 0 && bits == 0) {
+    // The desktop's own mode on a platform whose full-screen mode would leave monitors bare.
+    int spanWidth = 0;
+    int spanHeight = 0;
+    bool spanning = target == DisplayTarget::FullScreen && width == 0 && height == 0 && bits == 0 &&
+                    prepareSpanningWindow(spanWidth, spanHeight);
+    if (spanning) {
+        display->width = spanWidth;
+        display->height = spanHeight;
+        display->bits = 32;
+    } else if (width == 0 && height == 0 && bits == 0) {
         const SDL_VideoInfo* info = SDL_GetVideoInfo();
         display->width = info->current_w;
         display->height = info->current_h;
@@ -168,8 +188,10 @@ Display* openDisplay(int width, int height, int bits, DisplayTarget target)
         display->bits = bits;
     }
     guardHostWindowStart(true);
-    setVideoMode(*display, target);
+    setVideoMode(*display, target, spanning);
     guardHostWindowStart(false);
+    if (spanning)
+        raiseSpanningWindow();
     if (target == DisplayTarget::FullScreen) {
         int screenWidth = 0;
         int screenHeight = 0;

@@ -20,6 +20,23 @@ bool readMachineRegistryValue(const std::string& subKey, const std::string& valu
                               std::vector<unsigned char>& data, uint32_t& type);
 // Where that value is kept, for messages: its file on POSIX, the key and value name on Windows.
 std::string machineRegistryValueLocation(const std::string& subKey, const std::string& valueName);
+// Where a missing value was looked for, for messages: "no file <file>" on POSIX, "in the
+// registry key HKEY_LOCAL_MACHINE\<subKey>" on Windows.
+std::string machineRegistryValueAbsence(const std::string& subKey, const std::string& valueName);
+
+// A start-up failure that the user must see. Windows, where a GUI program's standard error is
+// shown to nobody: a message box captioned "Sylvara" with the reason and, unless empty, the
+// advice on a line of its own; returns when it is dismissed (OK, Enter or Escape). This
+// process's own windows are hidden first so that none covers the box. POSIX: nothing, the
+// reason is on standard error, where a terminal or the screensaver daemon's log shows it.
+void showStartupError(const std::string& reason, const std::string& advice);
+// The advice for a failure of the installation itself (a value, folder or pack missing).
+constexpr const char* kReinstallAdvice = "Reinstalling Sylvara repairs its installation.";
+
+// One full-screen saver at a time. True for the first caller in the user's session, which then
+// holds the claim until it ends; false while another process holds it. Always true on POSIX,
+// where the screensaver daemon starts one saver itself.
+bool claimSaverInstance();
 
 // The application-data folder shared by all users, created if missing; no trailing separator.
 // Empty when it cannot be found or made.
@@ -51,6 +68,14 @@ struct MonitorArea {
 // The monitors that make up the screen the full-screen mode covers, and that screen's size in
 // pixels; empty (and 0 x 0) when they cannot be read or the platform does not tell.
 std::vector<MonitorArea> listMonitors(int& screenWidth, int& screenHeight);
+// Where SDL's full-screen mode would leave monitors uncovered (Windows: it takes the primary
+// one alone), the full-screen saver is a borderless window over the whole desktop instead:
+// prepareSpanningWindow tells SDL where to put it and gives its size in pixels, and
+// raiseSpanningWindow, called once the window is made, lifts it above every other window.
+// prepareSpanningWindow is false (and raiseSpanningWindow does nothing) where SDL's full-screen
+// mode covers the whole screen (POSIX: the X screen with all its monitors).
+bool prepareSpanningWindow(int& width, int& height);
+void raiseSpanningWindow();
 
 // The preview pane. The host window is named by the integer handle given after "/p": an HWND
 // on Windows, an X11 window id on POSIX (the display is $DISPLAY).

@@ -12,7 +12,11 @@ std::string printableText(const std::string& bytes)
     while (i < bytes.size()) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x20 && c < 0x7F) {
-            out += c == '\\' ? "\\\\" : std::string(1, static_cast<char>(c));
+            // A backslash is doubled only where it could be read as the start of an escape (before
+            // an x or another backslash), so that a Windows path reads as it is written.
+            bool startsEscape =
+                c == '\\' && i + 1 < bytes.size() && (bytes[i + 1] == 'x' || bytes[i + 1] == '\\');
+            out += startsEscape ? "\\\\" : std::string(1, static_cast<char>(c));
             ++i;
             continue;
         }

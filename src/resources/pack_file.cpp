@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/printable_text.h"
+#include "platform/platform.h"
 #include "resources/byte_cursor.h"
 #include "resources/limits.h"
 
@@ -245,6 +246,7 @@ PackFile* readPack(const std::string& path)
     PackFile* pack = loadPack(path, &problem);
     if (!pack) {
         std::fprintf(stderr, "Sylvara: the pack %s: %s\n", printableText(path).c_str(), problem.c_str());
+        showStartupError("the pack " + printableText(path) + ": " + problem, kReinstallAdvice);
         std::exit(1);
     }
     return pack;

@@ -42,6 +42,18 @@ CommandLine parseCommandLine(const std::string& tail)
         }
     }
 
+    // "/c:HWND", as the Screen Saver settings write it: the window the dialog belongs to.
+    if (line.word.size() > 3 && (line.word[1] == 'c' || line.word[1] == 'C') && line.word[2] == ':') {
+        const char* begin = line.word.c_str() + 3;
+        char* end = nullptr;
+        errno = 0;
+        long long value = std::strtoll(begin, &end, 10);
+        if (*end == '\0' && errno == 0 && std::isdigit(static_cast<unsigned char>(*begin))) {
+            line.handle = value;
+            line.handleRead = true;
+        }
+    }
+
     if (line.word.size() >= 2 && (line.word[1] == 's' || line.word[1] == 'S'))
         line.mode = Mode::StartSaver;
     else if (line.word.size() >= 2 && (line.word[1] == 'c' || line.word[1] == 'C'))
@@ -66,11 +78,31 @@ std::string joinArguments(int argc, char** argv)
 
 static constexpr uint32_t kInputGrabWaitMs = 5000; // how long a full-screen start waits for the input
 
-// Ends the start-up with status 1 and the one line that says what is wrong.
-[[noreturn]] static void failStart(const std::string& message)
+// Ends the start-up with status 1 and the one line that says what is wrong (on Windows also
+// in a message box, with the advice).
+[[noreturn]] static void failStart(const std::string& message, const std::string& advice = kReinstallAdvice)
 {
     std::fprintf(stderr, "Sylvara: %s\n", message.c_str());
+    showStartupError(message, advice);
     std::exit(1);
+}
+
+// Starts the installed program, or says why it could not be started (the launcher's own exit
+// status stays 0: the screensaver machinery reads nothing from it).
+static void startCompanion(const std::string& name, bool wait)
+{
+    if (startInstalledProgram(appState.installDir, name, wait))
+        return;
+    std::string message;
+    if (!appState.installDir.present)
+        message = "cannot start " + name + ": there is no \"Path\" value (" +
+                  machineRegistryValueAbsence(kSettingsKey, "Path") + ")";
+    else
+        message = "cannot start " + installPath(appState.installDir, name) + " (\"Path\" is \"" +
+                  asString(appState.installDir) + "\" in " +
+                  machineRegistryValueLocation(kSettingsKey, "Path") + ")";
+    std::fprintf(stderr, "Sylvara: %s\n", message.c_str());
+    showStartupError(message, kReinstallAdvice);
 }
 
 // What stat says of a path, in the words a start-up line uses.
@@ -97,7 +129,8 @@ static void checkInstallation()
     std::string shown = printableText(folder);
     std::string source = appState.installDir.present
                              ? "\"Path\" is \"" + shown + "\" in " + location
-                             : "there is no \"Path\" value (no file " + location + ")";
+                             : "there is no \"Path\" value (" +
+                                   printableText(machineRegistryValueAbsence(kSettingsKey, "Path")) + ")";
     // The packs resolve against the current folder when "Path" gives none.
     bool ownFolder = !folder.empty() && folder[0] != noBaseDirectory[0];
     std::error_code error;
@@ -145,6 +178,10 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
 {
     // First of all: a signal at any moment of the start ends the saver at once and cleanly.
     watchTerminationRequest();
+    // A second full-screen saver would only cover the first, and leave its black window behind
+    // when the first Escape ends one of them.
+    if (!hostWindow && !options.window && !claimSaverInstance())
+        std::exit(0);
     checkInstallation();
     watchDisplayConnection();
     int hostWidth = 0, hostHeight = 0;
@@ -152,17 +189,17 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
         // A host that names a window which is already gone, or an id that cannot name one,
         // has nothing to show us in.
         if (hostWindow == kBadHostWindow)
-            failStart("\"-window-id\" is not followed by a window id");
+            failStart("\"-window-id\" is not followed by a window id", "");
         if (!hostWindowSize(hostWindow, hostWidth, hostHeight)) {
             char id[32];
             std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(hostWindow));
-            failStart(std::string("there is no window ") + id + " to draw into");
+            failStart(std::string("there is no window ") + id + " to draw into", "");
         }
         std::string why;
         if (!hostWindowDrawable(hostWindow, why)) {
             char id[32];
             std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(hostWindow));
-            failStart(std::string("cannot draw into the window ") + id + ": " + why);
+            failStart(std::string("cannot draw into the window ") + id + ": " + why, "");
         }
         putEnvironment("SDL_WINDOWID=" + std::to_string(static_cast<unsigned long long>(hostWindow)));
         // Watched before SDL opens its display: SDL passes on the X errors it does not expect to
@@ -214,13 +251,16 @@ int sylvaraMain(const std::string& commandTail)
     switch (line.mode) {
     case Mode::StartSaver:
         putEnvironment("SDL_VIDEO_ALLOW_SCREENSAVER=1");
-        startInstalledProgram(appState.installDir, std::string("Sylvara") + executableSuffix(), true);
+        startCompanion(std::string("Sylvara") + executableSuffix(), true);
         return 0;
     case Mode::Configure:
+        // The window that asked ("/c:HWND") owns the dialog; the settings program is started
+        // without a command line, so it learns the handle from its environment.
+        if (line.handleRead && line.handle > 0)
+            putEnvironment("SYLVARA_SETTINGS_OWNER=" + std::to_string(line.handle));
         // From a terminal the settings menu needs the keyboard: it runs in the foreground and
         // the command returns when it ends. Started by a desktop, the command returns at once.
-        startInstalledProgram(appState.installDir, std::string("config") + executableSuffix(),
-                              standardInputIsTerminal());
+        startCompanion(std::string("config") + executableSuffix(), standardInputIsTerminal());
         return 0;
     case Mode::Preview:
         watchDisplayConnection();

@@ -17,7 +17,8 @@ enum class Mode { Saver, StartSaver, Configure, Preview };
 struct CommandLine {
     Mode mode = Mode::Saver;
     std::string word;
-    long long handle = 0;    // the integer after the word, used only by the preview
+    long long handle = 0;    // the preview's window (the integer after the word), or the settings
+                             // dialog's owner ("/c:HWND", or the integer after the word)
     bool handleRead = false; // false when it was missing or not a number
 };
 

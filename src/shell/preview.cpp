@@ -1,8 +1,10 @@
 // The preview mode. The host pane is measured once; the platform layer makes the child window
-// and calls previewWndProc for every paint request. A pane exactly 152 pixels wide gets the
-// picture "preview.ppk" decoded again on every paint with SDL's BMP reader and painted one
-// pixel per call from the top-left, clipped to the pane; any other width, and a picture that
-// is missing or does not decode, paints the whole pane black one pixel per call. Before SDL
+// and calls previewWndProc for every paint request. The picture "preview.ppk" is decoded again
+// on every paint with SDL's BMP reader and painted one pixel per call from the top-left,
+// clipped to the pane: at its own size in a pane 152 pixels wide, and scaled by the pane's
+// width over 152 (bilinear, both axes alike) in any other, so that the wider pane of a
+// high-DPI desktop shows it too. A picture that is missing or does not decode paints the whole
+// pane black one pixel per call. Before SDL
 // sees the file it must pass checkBmp, the same check the pack textures use, so a damaged
 // header cannot make the reader allocate a surface far larger than the file could fill.
 #include "shell/preview.h"
@@ -16,6 +18,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -70,6 +73,36 @@ uint32_t surfaceColour(const SDL_Surface* surface, int x, int y)
     return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16;
 }
 
+// The picture scaled by width / 152 from the top-left, clipped to the pane; each pane pixel
+// takes the bilinear mix of the four picture pixels around its centre (edges clamped).
+void paintScaled(const SDL_Surface* picture, int width, int height, PreviewPixelFn setPixel, void* target)
+{
+    const double scale = double(width) / double(kPreviewPictureWidth);
+    const int rows = static_cast<int>(std::min<double>(height, std::ceil(picture->h * scale - 0.5)));
+    const int columns = static_cast<int>(std::min<double>(width, std::ceil(picture->w * scale - 0.5)));
+    for (int y = 0; y < rows; ++y) {
+        double v = std::clamp((y + 0.5) / scale - 0.5, 0.0, double(picture->h - 1));
+        int y0 = static_cast<int>(v);
+        int y1 = std::min(y0 + 1, picture->h - 1);
+        double fy = v - y0;
+        for (int x = 0; x < columns; ++x) {
+            double u = std::clamp((x + 0.5) / scale - 0.5, 0.0, double(picture->w - 1));
+            int x0 = static_cast<int>(u);
+            int x1 = std::min(x0 + 1, picture->w - 1);
+            double fx = u - x0;
+            uint32_t c00 = surfaceColour(picture, x0, y0), c10 = surfaceColour(picture, x1, y0);
+            uint32_t c01 = surfaceColour(picture, x0, y1), c11 = surfaceColour(picture, x1, y1);
+            uint32_t colour = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                double top = ((c00 >> shift) & 0xFF) * (1.0 - fx) + ((c10 >> shift) & 0xFF) * fx;
+                double bottom = ((c01 >> shift) & 0xFF) * (1.0 - fx) + ((c11 >> shift) & 0xFF) * fx;
+                colour |= uint32_t(std::lround(top * (1.0 - fy) + bottom * fy)) << shift;
+            }
+            setPixel(target, x, y, colour);
+        }
+    }
+}
+
 void paintBlack(int width, int height, PreviewPixelFn setPixel, void* target)
 {
     for (int y = 0; y < height; ++y)
@@ -90,11 +123,15 @@ void paintFromStream(int width, int height, SDL_RWops* rw, PreviewPixelFn setPix
         return;
     }
     bool locked = SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) == 0;
-    int rows = std::min(picture->h, height);
-    int columns = std::min(picture->w, width);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x)
-            setPixel(target, x, y, surfaceColour(picture, x, y));
+    if (width == kPreviewPictureWidth) {
+        int rows = std::min(picture->h, height);
+        int columns = std::min(picture->w, width);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                setPixel(target, x, y, surfaceColour(picture, x, y));
+    } else {
+        paintScaled(picture, width, height, setPixel, target);
+    }
     if (locked)
         SDL_UnlockSurface(picture);
     SDL_FreeSurface(picture);
@@ -110,10 +147,6 @@ void paintOnSurface(void* surface, int x, int y, uint32_t colour)
 void paintPreviewPane(int width, int height, const std::string& picturePath, PreviewPixelFn setPixel,
                       void* target)
 {
-    if (width != kPreviewPictureWidth) {
-        paintBlack(width, height, setPixel, target);
-        return;
-    }
     // Read through the bounded reader: a FIFO or device in the picture's place must not stall
     // the paint (and with it the message loop that notices the host going away).
     std::vector<unsigned char> bytes;
@@ -125,10 +158,6 @@ void paintPreviewPane(int width, int height, const std::string& picturePath, Pre
 void paintPreviewPaneFromBytes(int width, int height, const unsigned char* bytes, size_t size,
                                PreviewPixelFn setPixel, void* target)
 {
-    if (width != kPreviewPictureWidth) {
-        paintBlack(width, height, setPixel, target);
-        return;
-    }
     // Only a BMP that passes the check reaches SDL's reader: its header is taken on trust there.
     SDL_RWops* rw = nullptr;
     uint32_t pictureWidth = 0, pictureHeight = 0;

@@ -1,23 +1,24 @@
 // The preview mode: a child window over the host's pane, painted pixel by pixel with the
-// picture "preview.ppk" (a BMP file) when the pane is exactly 152 pixels wide, black
-// otherwise. SDL's video subsystem is never started in this mode.
+// picture "preview.ppk" (a BMP file), at its own size in the usual pane 152 pixels wide and
+// scaled to the pane's width in any other. SDL's video subsystem is never started in this mode.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-constexpr int kPreviewPictureWidth = 152; // the one pane width that shows the picture, pixels
+constexpr int kPreviewPictureWidth = 152; // the pane width that shows the picture at its own size, pixels
 
 // One painted pixel of the pane: colour 0x00BBGGRR at (x, y), x and y in pixels from the
 // top-left, as SetPixelV takes it. target is whatever the caller passed along.
 using PreviewPixelFn = void (*)(void* target, int x, int y, uint32_t colour);
 
-// Paints a pane of width × height pixels. Width exactly 152: the BMP file at picturePath is
-// decoded anew and painted at its own size from the top-left, top row first, clipped to the
-// pane (pixels it does not cover are left alone); a missing or undecodable file (also one that
-// checkBmp in resources/bmp_check.h refuses) paints the whole pane black, as does every other
-// width. No call ever lies outside the pane.
+// Paints a pane of width × height pixels. The BMP file at picturePath is decoded anew and
+// painted from the top-left, top row first, clipped to the pane (pixels it does not cover are
+// left alone): at its own size when the pane is 152 pixels wide, otherwise scaled by
+// width / 152 on both axes (bilinear), so a picture 152 wide spans the pane's width. A missing
+// or undecodable file (also one that checkBmp in resources/bmp_check.h refuses) paints the whole pane black.
+// No call ever lies outside the pane, and none paints a pixel twice.
 void paintPreviewPane(int width, int height, const std::string& picturePath, PreviewPixelFn setPixel,
                       void* target);
 // The same with the file's bytes in memory (borrowed for the call).

@@ -91,7 +91,8 @@ TEST(PackTool, ListEscapesWhatCouldFoolTheTerminal)
         {"\x1B]0;owned\x07\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"}, // title change, screen clear
         {"a\tb", "a\\x09b"},                                       // a fake column
         {"fake\t9\nline", "fake\\x099\\x0Aline"},                  // a fake line
-        {"back\\slash", "back\\\\slash"},
+        {"back\\slash", "back\\slash"},
+        {"back\\\\slash", "back\\\\\\slash"},
         {"\xC2\x9B"
          "31m",
          "\\xC2\\x9B31m"}, // C1 control in UTF-8

@@ -180,7 +180,29 @@ TEST_F(PreviewWindowTest, PaneOf152ShowsThePictureClippedOverTheClassBackground)
     }
 }
 
-TEST_F(PreviewWindowTest, OtherWidthsAndUnusablePicturesPaintBlack)
+// A wider pane (a high-DPI desktop's) shows the picture scaled to its width: a picture of one
+// colour fills the whole 190 x 140 pane of 125 % scaling with that colour.
+BmpPixel solidPixel(int, int)
+{
+    BmpPixel pixel;
+    pixel.red = 30;
+    pixel.green = 160;
+    pixel.blue = 220;
+    return pixel;
+}
+
+TEST_F(PreviewWindowTest, WiderPaneShowsThePictureScaled)
+{
+    writePicture(makeBmp(152, 112, 24, solidPixel));
+    Window host = makeHost(190, 140);
+    ChildProcess* preview = startPreview(host);
+    ASSERT_NE(preview, nullptr);
+    std::vector<uint32_t> expected(static_cast<size_t>(190 * 140), colourRef(solidPixel(0, 0)));
+    expectPane(awaitPane(host, 190, 140, expected), expected, 190);
+    closeHost(host, *preview);
+}
+
+TEST_F(PreviewWindowTest, UnusablePicturesPaintBlack)
 {
     const std::vector<unsigned char> picture = makeBmp(152, 112, 24, patternPixel);
     std::vector<unsigned char> damaged(picture.begin(), picture.begin() + picture.size() / 2);
@@ -191,11 +213,10 @@ TEST_F(PreviewWindowTest, OtherWidthsAndUnusablePicturesPaintBlack)
         std::vector<unsigned char> bytes;
     };
     const Case cases[] = {
-        {"151 wide", 151, true, picture},
-        {"153 wide", 153, true, picture},
-        {"200 wide", 200, true, picture},
         {"no preview.ppk", 152, false, {}},
         {"damaged preview.ppk", 152, true, damaged},
+        {"no preview.ppk, 200 wide", 200, false, {}},
+        {"damaged preview.ppk, 200 wide", 200, true, damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

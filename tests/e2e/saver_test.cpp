@@ -251,7 +251,7 @@ TEST(Saver, SaysWhyItCannotFindItsPacks)
          {"\"@new\\x0Aline\\x1B[2J\\xFF/\" does not exist", "in #"}},
         {"well-formed UTF-8 and a backslash",
          "@\xD0\xBB\xD0\xB8\xD1\x81\\t/",
-         {"\"@\xD0\xBB\xD0\xB8\xD1\x81\\\\t/\" does not exist"}},
+         {"\"@\xD0\xBB\xD0\xB8\xD1\x81\\t/\" does not exist"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

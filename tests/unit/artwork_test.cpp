@@ -404,3 +404,123 @@ TEST(Artwork, TwoRunsWriteTheSameBytesWithinTheSizeBudget)
     for (const char* pack : kPackNames)
         EXPECT_TRUE(openPack(first.file(pack))) << pack;
 }
+
+namespace {
+
+struct IconImage {
+    int size = 0; // pixels, both ways
+    std::vector<unsigned char> alpha;
+    bool maskMatchesAlpha = true; // DIB images: the AND mask is set exactly where alpha is 0
+    std::string problem;
+};
+
+// One image of the icon file, read as Windows reads it: a 32-bit DIB of twice the height with
+// its AND mask, or a PNG.
+IconImage readIconImage(const unsigned char* data, size_t size, int expectedSize)
+{
+    IconImage image;
+    image.size = expectedSize;
+    const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::equal(pngSignature, pngSignature + 8, data)) {
+        SDL_Surface* png = IMG_Load_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
+        if (!png || png->w != expectedSize || png->h != expectedSize || png->format->BytesPerPixel != 4) {
+            image.problem = "PNG image does not decode to " + std::to_string(expectedSize) + " RGBA";
+            if (png)
+                SDL_FreeSurface(png);
+            return image;
+        }
+        for (int y = 0; y < png->h; ++y)
+            for (int x = 0; x < png->w; ++x) {
+                Uint32 pixel = *reinterpret_cast<Uint32*>(static_cast<unsigned char*>(png->pixels) +
+                                                          y * png->pitch + x * 4);
+                image.alpha.push_back(
+                    static_cast<unsigned char>((pixel & png->format->Amask) >> png->format->Ashift));
+            }
+        SDL_FreeSurface(png);
+        return image;
+    }
+    ByteCursor c = makeCursor(data, size);
+    uint32_t headerSize = 0, planesAndBits = 0, compression = 0;
+    int32_t width = 0, height = 0;
+    readU32(c, headerSize);
+    readI32(c, width);
+    readI32(c, height);
+    readU32(c, planesAndBits);
+    readU32(c, compression);
+    if (c.failed || headerSize != 40 || width != expectedSize || height != 2 * expectedSize ||
+        planesAndBits != (1u | 32u << 16) || compression != 0) {
+        image.problem = "not a 32-bit DIB of " + std::to_string(expectedSize) + " pixels";
+        return image;
+    }
+    const size_t pixelBytes = size_t(expectedSize) * size_t(expectedSize) * 4;
+    const size_t maskRow = size_t((expectedSize + 31) / 32 * 4);
+    if (size != 40 + pixelBytes + maskRow * size_t(expectedSize)) {
+        image.problem = "DIB of " + std::to_string(size) + " bytes";
+        return image;
+    }
+    image.alpha.assign(size_t(expectedSize) * size_t(expectedSize), 0);
+    for (int row = 0; row < expectedSize; ++row) { // bottom-up
+        int y = expectedSize - 1 - row;
+        for (int x = 0; x < expectedSize; ++x) {
+            unsigned char a = data[40 + (size_t(row) * size_t(expectedSize) + size_t(x)) * 4 + 3];
+            image.alpha[size_t(y) * size_t(expectedSize) + size_t(x)] = a;
+            bool maskSet =
+                (data[40 + pixelBytes + size_t(row) * maskRow + size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
+            if (maskSet != (a == 0))
+                image.maskMatchesAlpha = false;
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+// The Windows programs' icon: the .ico directory lists every size from 16 to 256 pixels at 32
+// bits, each entry where the directory says; the small sizes are DIBs with a mask that agrees
+// with their alpha, 256 is a PNG; every size shows a leaf (a solid middle, clear corners); two
+// runs write the same bytes.
+TEST(Artwork, TheIconHoldsALeafAtEverySize)
+{
+    TempDir dir;
+    const std::string tool = std::string(SYLVARA_BUILD_DIR) + "/tools/artwork/sylvara_artwork";
+    ASSERT_EQ(runProgram(tool, {"--icon", dir.file("a.ico")}, environmentWith({}), "", 120000).status, 0);
+    ASSERT_EQ(runProgram(tool, {"--icon", dir.file("b.ico")}, environmentWith({}), "", 120000).status, 0);
+    std::vector<unsigned char> icon = readFileBytes(dir.file("a.ico"));
+    EXPECT_EQ(icon, readFileBytes(dir.file("b.ico")));
+    ASSERT_GE(icon.size(), 6u);
+    EXPECT_EQ(littleU16(&icon[0]), 0);
+    EXPECT_EQ(littleU16(&icon[2]), 1); // an icon
+    const int sizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+    const size_t count = littleU16(&icon[4]);
+    ASSERT_EQ(count, std::size(sizes));
+    ASSERT_GE(icon.size(), 6 + 16 * count);
+    size_t expectedOffset = 6 + 16 * count;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* entry = &icon[6 + 16 * i];
+        const int size = sizes[i];
+        SCOPED_TRACE(std::to_string(size) + " pixels");
+        EXPECT_EQ(entry[0] == 0 ? 256 : entry[0], size);
+        EXPECT_EQ(entry[1] == 0 ? 256 : entry[1], size);
+        EXPECT_EQ(littleU16(entry + 6), 32);
+        const size_t bytes = littleU32(entry + 8);
+        const size_t offset = littleU32(entry + 12);
+        EXPECT_EQ(offset, expectedOffset);
+        ASSERT_LE(offset + bytes, icon.size());
+        expectedOffset = offset + bytes;
+        IconImage image = readIconImage(&icon[offset], bytes, size);
+        ASSERT_TRUE(image.problem.empty()) << image.problem;
+        EXPECT_TRUE(image.maskMatchesAlpha);
+        EXPECT_EQ(size > 64, icon[offset] == 0x89) << "PNG only for the large size";
+        auto alphaAt = [&](int x, int y) { return image.alpha[size_t(y) * size_t(size) + size_t(x)]; };
+        EXPECT_EQ(alphaAt(0, 0), 0);
+        EXPECT_EQ(alphaAt(size - 1, 0), 0);
+        EXPECT_EQ(alphaAt(0, size - 1), 0);
+        int opaque = 0;
+        for (unsigned char a : image.alpha)
+            opaque += a == 255;
+        EXPECT_GT(opaque, size * size / 8) << "too little of the leaf";
+        EXPECT_LT(opaque, size * size * 7 / 10) << "a square, not a leaf";
+        EXPECT_EQ(alphaAt(size / 2, size / 2), 255);
+    }
+    EXPECT_EQ(expectedOffset, icon.size());
+}

@@ -12,7 +12,8 @@ struct CommandCase {
 };
 
 // The first word's second character picks /s and /c, whatever the first character is; only
-// the whole words "/p" and "/P" preview; the number after the word is read for every line.
+// the whole words "/p" and "/P" preview; the number after the word is read for every line, and
+// the number after "/c:" names the settings dialog's owner.
 const CommandCase kCommandCases[] = {
     {"", Mode::Saver, 0, false},
     {"s", Mode::Saver, 0, false},
@@ -25,7 +26,13 @@ const CommandCase kCommandCases[] = {
     {"/setup", Mode::StartSaver, 0, false},
     {"  \t/s  ", Mode::StartSaver, 0, false},
     {"/C", Mode::Configure, 0, false},
-    {"/c:1234", Mode::Configure, 0, false},
+    {"/c:1234", Mode::Configure, 1234, true},
+    {"/C:4194305", Mode::Configure, 4194305, true},
+    {"/c:", Mode::Configure, 0, false},
+    {"/c:12ab", Mode::Configure, 0, false},
+    {"/c:-5", Mode::Configure, 0, false},
+    {"/c:99999999999999999999999", Mode::Configure, 0, false},
+    {"/s:1234", Mode::StartSaver, 0, false},
     {"-C 77", Mode::Configure, 77, true},
     {"/P 1234", Mode::Preview, 1234, true},
     {"/p\t4194305", Mode::Preview, 4194305, true},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -127,12 +128,66 @@ TEST(PreviewPaint, PicturePaintedFromTopLeftAndClippedToPane)
     }
 }
 
-TEST(PreviewPaint, OtherWidthsPaintTheWholePaneBlack)
+// A pane of another width (the Screen Saver settings at 125 % scaling and more) shows the
+// picture scaled by width / 152 on both axes from the top-left, clipped to the pane: the
+// four-quadrant picture keeps its quadrants' colours, mixes only along their borders, and
+// covers exactly the scaled size.
+BmpPixel quadrant(int x, int y)
 {
-    std::vector<unsigned char> picture = makeBmp(152, 112, 24, patternPixel);
-    for (int width : {151, 153, 200, 1}) {
-        SCOPED_TRACE(width);
-        expectBlackPane(paintBoth(width, 112, picture));
+    BmpPixel pixel;
+    pixel.red = x < 76 ? 240 : 20;
+    pixel.green = y < 56 ? 200 : 40;
+    pixel.blue = x < 76 ? 10 : 160;
+    return pixel;
+}
+
+TEST(PreviewPaint, OtherWidthsScaleThePictureToThePane)
+{
+    std::vector<unsigned char> picture = makeBmp(152, 112, 24, quadrant);
+    struct Case {
+        int width, height;
+        int coveredWidth, coveredHeight; // the scaled picture, clipped to the pane
+    };
+    const Case cases[] = {
+        {190, 140, 190, 140}, // 125 %
+        {228, 168, 228, 168}, // 150 %
+        {304, 224, 304, 224}, // 200 %
+        {76, 56, 76, 56},     // half
+        {200, 100, 200, 100}, // wider than the picture's shape: the bottom is cut
+        {300, 400, 300, 221}, // taller: the pane's bottom is left alone
+        {153, 112, 153, 112},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        PaintRecord record = paintBoth(c.width, c.height, picture);
+        EXPECT_EQ(record.outside, 0);
+        EXPECT_EQ(record.repeated, 0);
+        EXPECT_EQ(record.calls, c.coveredWidth * c.coveredHeight);
+        double scale = c.width / 152.0;
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                uint32_t pixel = record.pixels[static_cast<size_t>(y * c.width + x)];
+                if (x >= c.coveredWidth || y >= c.coveredHeight) {
+                    wrong += pixel != kUnpainted;
+                    continue;
+                }
+                // Within a pixel and a half of a border the colour is a mix of the two sides.
+                bool nearBorder =
+                    std::abs((x + 0.5) - 76 * scale) < 1.5 || std::abs((y + 0.5) - 56 * scale) < 1.5;
+                BmpPixel p =
+                    quadrant(static_cast<int>((x + 0.5) / scale), static_cast<int>((y + 0.5) / scale));
+                uint32_t expected = uint32_t(p.red) | uint32_t(p.green) << 8 | uint32_t(p.blue) << 16;
+                if (nearBorder) {
+                    int red = pixel & 0xFF, green = (pixel >> 8) & 0xFF, blue = (pixel >> 16) & 0xFF;
+                    wrong += red < 20 || red > 240 || green < 40 || green > 200 || blue < 10 || blue > 160 ||
+                             pixel >> 24 != 0;
+                } else {
+                    wrong += pixel != expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

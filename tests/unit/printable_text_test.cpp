@@ -13,7 +13,9 @@ TEST(PrintableText, ShowsTextAsItIsAndEveryOtherByteEscaped)
     };
     const Case cases[] = {
         {"plain text", "C:/Program Files/Sylvara/", "C:/Program Files/Sylvara/"},
-        {"a backslash is doubled", "a\\b", "a\\\\b"},
+        {"a Windows path keeps its backslashes", "C:\\Gone\\", "C:\\Gone\\"},
+        {"a backslash before x is doubled", "a\\x41", "a\\\\x41"},
+        {"two backslashes: the first doubled", "a\\\\b", "a\\\\\\b"},
         {"a line break", "one\ntwo\r", "one\\x0Atwo\\x0D"},
         {"a NUL inside", std::string("a\0b", 3), "a\\x00b"},
         {"a terminal's escape sequence", "\x1B]0;owned\x07\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"},

@@ -153,7 +153,7 @@ const ErrorCase kErrorCases[] = {
     {"--clock \xFF\xFE", "option \"--clock\" takes analog, 12h, 24h or none, not \"\\xFF\\xFE\""},
     {"--clock=\xC3\xA9t\xC3\xA9",
      "option \"--clock\" takes analog, 12h, 24h or none, not \"\xC3\xA9t\xC3\xA9\""},
-    {"--clock=a\\b", "option \"--clock\" takes analog, 12h, 24h or none, not \"a\\\\b\""},
+    {"--clock=a\\b", "option \"--clock\" takes analog, 12h, 24h or none, not \"a\\b\""},
 };
 
 TEST(RunOptions, UnknownOptionsAndBadValuesAreNamedInOneLine)

@@ -1,18 +1,42 @@
-// The Wine test programs' one check: counts a pass, or prints the failed condition with its
-// place and counts a failure. Each program prints "N passed, N failed" at its end.
+// The Wine test programs' one pass/fail counter. check() counts a pass, or prints "FAILED"
+// with what was checked and counts a failure; CHECK(condition) names the condition and its
+// place. finishTally() prints the closing line "N passed, N failed" alone on its line and gives
+// the program's exit status: 0 only when something passed and nothing failed, so that a program
+// that stopped checking cannot look green. tests/win32/wine_tests.sh reads both.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
-static int passed = 0;
-static int failed = 0;
+struct Tally {
+    int passed = 0;
+    int failed = 0;
+};
+
+inline Tally& tally()
+{
+    static Tally counts;
+    return counts;
+}
+
+inline bool check(bool condition, const std::string& what)
+{
+    if (condition) {
+        ++tally().passed;
+    } else {
+        ++tally().failed;
+        std::printf("FAILED: %s\n", what.c_str());
+    }
+    std::fflush(stdout);
+    return condition;
+}
 
 #define CHECK(condition)                                                                                     \
-    do {                                                                                                     \
-        if (condition) {                                                                                     \
-            ++passed;                                                                                        \
-        } else {                                                                                             \
-            ++failed;                                                                                        \
-            std::printf("FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);                               \
-        }                                                                                                    \
-    } while (0)
+    check((condition), std::string(__FILE__ ":") + std::to_string(__LINE__) + ": " #condition)
+
+inline int finishTally()
+{
+    std::printf("%d passed, %d failed\n", tally().passed, tally().failed);
+    std::fflush(stdout);
+    return tally().failed == 0 && tally().passed > 0 ? 0 : 1;
+}

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 
-void testCommandLine(int& passedCount, int& failedCount)
+#include "check.h"
+
+void testCommandLine()
 {
     std::printf("command-line tail\n");
     struct Case {
@@ -33,21 +35,13 @@ void testCommandLine(int& passedCount, int& failedCount)
     };
     for (const Case& c : cases) {
         std::string tail = commandLineTail(c.commandLine, c.ownPath);
-        if (tail == c.tail) {
-            ++passedCount;
-        } else {
-            ++failedCount;
-            std::printf("FAILED tail of [%s]: [%s], expected [%s]\n", c.commandLine, tail.c_str(), c.tail);
-        }
+        check(tail == c.tail,
+              std::string("tail of [") + c.commandLine + "]: [" + tail + "], expected [" + c.tail + "]");
     }
 
     std::printf("the XScreenSaver words are ordinary words\n");
     const char* hackLines[] = {"-window-id 1234", "--window-id 0x2a -root", "-root"};
     for (const char* line : hackLines) {
-        bool none = findHostWindow(line, "4660") == 0;
-        passedCount += none ? 1 : 0;
-        failedCount += none ? 0 : 1;
-        if (!none)
-            std::printf("FAILED host window found in [%s]\n", line);
+        check(findHostWindow(line, "4660") == 0, std::string("host window found in [") + line + "]");
     }
 }

@@ -334,6 +334,5 @@ int main()
     testFailedWriteKeepsDialog();
     testGreying();
 
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return finishTally();
 }

@@ -103,16 +103,17 @@ static void testStartProgram()
     CHECK(!startInstalledProgram(dir, "missing.exe", true));
 }
 
-void testPreviewWindow(int& passedCount, int& failedCount);
-void testCommandLine(int& passedCount, int& failedCount);
+void testPreviewWindow();
+void testCommandLine();
+void testMonitors();
 
 int main()
 {
     testRegistry();
     testCommonAppData();
     testStartProgram();
-    testPreviewWindow(passed, failed);
-    testCommandLine(passed, failed);
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    testPreviewWindow();
+    testCommandLine();
+    testMonitors();
+    return finishTally();
 }

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 #include <cstdio>
+#include <string>
+
+#include "check.h"
 
 namespace {
 
@@ -69,24 +72,19 @@ HWND makeParent(int clientWidth, int clientHeight)
 
 } // namespace
 
-void testPreviewWindow(int& passedCount, int& failedCount)
+void testPreviewWindow()
 {
-    auto check = [&](bool condition, const char* what, int width) {
-        if (condition) {
-            ++passedCount;
-        } else {
-            ++failedCount;
-            std::printf("FAILED preview window %d wide: %s\n", width, what);
-        }
+    auto checkPane = [](bool condition, const char* what, int width) {
+        check(condition, "preview window " + std::to_string(width) + " wide: " + what);
     };
     int widths[] = {152, 200};
     for (int width : widths) {
         std::printf("preview window %d x 112\n", width);
         HWND parent = makeParent(width, 112);
         int measuredWidth = 0, measuredHeight = 0;
-        check(previewHostClientSize(reinterpret_cast<intptr_t>(parent), measuredWidth, measuredHeight),
-              "host measured", width);
-        check(measuredWidth == width && measuredHeight == 112, "client size", width);
+        checkPane(previewHostClientSize(reinterpret_cast<intptr_t>(parent), measuredWidth, measuredHeight),
+                  "host measured", width);
+        checkPane(measuredWidth == width && measuredHeight == 112, "client size", width);
         paneWidth = measuredWidth;
         paneHeight = measuredHeight;
         paints = 0;
@@ -95,12 +93,12 @@ void testPreviewWindow(int& passedCount, int& failedCount)
         SetTimer(parent, 1, 700, inspectAndClose);
         int status =
             runPreviewWindow(reinterpret_cast<intptr_t>(parent), paneWidth, paneHeight, paintEveryPixel);
-        check(status == 0, "loop ends with status 0 when the child is destroyed", width);
-        check(paints >= 1, "painted", width);
-        check(childCovers, "child window covers the pane", width);
-        check(wrongPixels == 0, "every pixel set", width);
+        checkPane(status == 0, "loop ends with status 0 when the child is destroyed", width);
+        checkPane(paints >= 1, "painted", width);
+        checkPane(childCovers, "child window covers the pane", width);
+        checkPane(wrongPixels == 0, "every pixel set", width);
         DestroyWindow(parent);
     }
     int width = 0, height = 0;
-    check(!previewHostClientSize(0x7ffffff0, width, height), "no such window", 0);
+    checkPane(!previewHostClientSize(0x7ffffff0, width, height), "no such window", 0);
 }

@@ -9,29 +9,22 @@
 //   no arguments: the scene covers the screen, leaves move, the calendar (upper right) and the
 //     clock (lower right) are drawn; Escape ends it with status 0 and the window goes;
 //   /s: the launcher starts the saver, which draws, and waits for it; Escape ends both, status 0;
-//   /c: the launcher returns at once with status 0 and the settings dialog opens.
+//   /c: the launcher returns at once with status 0 and the settings dialog opens;
+//   two /s: the second ends at once with status 0 while the first draws on; one Escape ends
+//     the saver and leaves no window (no black screen) behind;
+//   "Path" naming a folder that is gone: /s, /c and the saver itself each show a message box
+//     captioned "Sylvara" (dismissed with Enter) and end with their usual status (0, 0, 1),
+//     the reason naming the registry key as Windows does.
 // Prints "N passed, N failed".
 #include "support/e2e_support.h"
+#include "win32/check.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-int passed = 0;
-int failed = 0;
-
-void check(bool condition, const std::string& what)
-{
-    if (condition) {
-        ++passed;
-    } else {
-        ++failed;
-        std::printf("FAILED: %s\n", what.c_str());
-    }
-    std::fflush(stdout);
-}
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -109,7 +102,13 @@ void checkFullScreenSaver(const VirtualScreen& screen, const std::string& wine, 
     }
 
     check(pressKey(screen, "Escape"), "xdotool key Escape");
+    auto escaped = std::chrono::steady_clock::now();
     check(waitForExit(saver, kEndMs), "still running after Escape");
+    // For information (the closing note's figure), never a condition: the machine may be loaded.
+    std::printf("escape_to_exit_ms %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - escaped)
+                                           .count()));
     check(exitCode(saver) == 0, "exit status " + std::to_string(exitCode(saver)) + " after Escape");
     sleepMs(500);
     Screenshot after = takeScreenshot(screen);
@@ -161,6 +160,107 @@ void checkConfigureMode(const VirtualScreen& screen, const std::string& wine, co
     check(gone, "the dialog did not close on its close button");
 }
 
+// xdotool's id of the message box captioned exactly "Sylvara", once one shows; "" after the
+// guard time.
+std::string awaitMessageBox(const VirtualScreen& screen, ChildProcess& program)
+{
+    for (int waited = 0; waited < kStartMs; waited += 250) {
+        std::string box = windowNamed(screen, "^Sylvara$");
+        if (!box.empty() || !isRunning(program))
+            return box;
+        sleepMs(250);
+    }
+    return "";
+}
+
+void checkTwoSavers(const VirtualScreen& screen, const std::string& wine, const std::string& scr)
+{
+    std::printf("a second /s while the saver runs ends at once\n");
+    ChildProcess first;
+    check(startChild(first, wine, {scr, "/s"}, environmentWith({{"DISPLAY", screen.display}})),
+          "wine started");
+    bool drawn = waitForDrawnScreen(screen, first, 0.99, kStartMs);
+    check(drawn, "the first saver draws" + afterFailure(screen, first, drawn));
+    if (!drawn)
+        return;
+    ChildProcess second;
+    check(startChild(second, wine, {scr, "/s"}, environmentWith({{"DISPLAY", screen.display}})),
+          "wine started");
+    check(waitForExit(second, kStartMs), "the second /s still runs");
+    check(exitCode(second) == 0, "the second /s ended with status " + std::to_string(exitCode(second)));
+    check(isRunning(first), "the first saver ended with the second");
+    check(pressKey(screen, "Escape"), "xdotool key Escape");
+    check(waitForExit(first, kEndMs), "the first saver still runs after Escape");
+    check(exitCode(first) == 0, "the first saver ended with status " + std::to_string(exitCode(first)));
+    sleepMs(500);
+    Screenshot after = takeScreenshot(screen);
+    check(colourShare(after, wholeScreen(after), kScreenBackground) == 1.0,
+          "a window stayed after one Escape: bare root share " +
+              std::to_string(colourShare(after, wholeScreen(after), kScreenBackground)));
+}
+
+// Points "Path" at a folder that is not there (or, with an empty folder, back at the installation).
+bool setInstallFolder(const std::string& wine, const std::string& folder)
+{
+    ProgramResult result = runProgram(wine,
+                                      {"reg", "add", "HKLM\\Software\\Tavrix\\Sylvara\\Settings", "/v",
+                                       "Path", "/t", "REG_SZ", "/d", folder, "/f", "/reg:64"},
+                                      environmentWith({}));
+    return result.status == 0;
+}
+
+void checkFailuresShow(const VirtualScreen& screen, const std::string& wine, const std::string& scr)
+{
+    std::printf("start-up failures show a message box\n");
+    ProgramResult query = runProgram(
+        wine, {"reg", "query", "HKLM\\Software\\Tavrix\\Sylvara\\Settings", "/v", "Path", "/reg:64"},
+        environmentWith({}));
+    std::string installed;
+    size_t at = query.out.find("REG_SZ");
+    if (at != std::string::npos) {
+        installed = query.out.substr(at + 6);
+        installed.erase(0, installed.find_first_not_of(" \t"));
+        installed.erase(installed.find_last_not_of(" \t\r\n") + 1);
+    }
+    check(!installed.empty(), "the installed \"Path\" could not be read: " + query.out);
+    check(setInstallFolder(wine, "C:\\Gone\\"), "reg add Path");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {"/s", {scr, "/s"}, 0},
+        {"/c", {scr, "/c"}, 0},
+        {"the saver itself", {scr}, 1},
+    };
+    for (const Case& c : cases) {
+        ChildProcess program;
+        check(startChild(program, wine, c.args, environmentWith({{"DISPLAY", screen.display}})),
+              "wine started");
+        std::string box = awaitMessageBox(screen, program);
+        check(!box.empty(),
+              std::string(c.what) + ": no message box \"Sylvara\" appeared; " +
+                  (isRunning(program) ? "still running" : "ended with " + std::to_string(exitCode(program))));
+        if (!box.empty()) {
+            check(isRunning(program), std::string(c.what) + ": ended before the box was dismissed");
+            // The box takes the focus as it opens; focusing it again costs nothing.
+            xdotool(screen, {"windowfocus", "--sync", box});
+            check(pressKey(screen, "Return"), "xdotool key Return");
+        }
+        check(waitForExit(program, kEndMs), std::string(c.what) + ": still running after Enter");
+        check(exitCode(program) == c.status,
+              std::string(c.what) + ": exit status " + std::to_string(exitCode(program)));
+        std::string error = standardError(program);
+        check(error.find("the registry key HKEY_LOCAL_MACHINE\\Software\\Tavrix\\Sylvara\\Settings") !=
+                  std::string::npos,
+              std::string(c.what) + ": the reason does not name the registry key: " + error);
+        check(error.find("C:\\Gone\\") != std::string::npos,
+              std::string(c.what) + ": the reason does not name the folder: " + error);
+    }
+    check(setInstallFolder(wine, installed), "reg add Path back");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,6 +276,7 @@ int main(int argc, char** argv)
     checkFullScreenSaver(screen, wine, scr, argc > 2 ? argv[2] : "");
     checkRunMode(screen, wine, scr);
     checkConfigureMode(screen, wine, scr);
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    checkTwoSavers(screen, wine, scr);
+    checkFailuresShow(screen, wine, scr);
+    return finishTally();
 }

@@ -20,6 +20,9 @@ std::vector<PackEntrySource> buildUtilsPack();
 std::vector<PackEntrySource> buildDebugPack();
 // A 24-bit bottom-up BMP of 152 x 112 showing a background with leaves and the clock.
 std::vector<unsigned char> buildPreviewBmp(const std::vector<PackEntrySource>& mainPack);
+// The programs' icon in the .ico format: a leaf at 16 to 256 pixels. Empty when a size could
+// not be encoded.
+std::vector<unsigned char> buildIcon();
 
 // Model helpers shared by the packs.
 ModelMaterial overlayMaterial(); // blended at the end of the frame, unlit

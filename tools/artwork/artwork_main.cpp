@@ -1,6 +1,7 @@
 // The content generator: sylvara_artwork OUTPUT_DIR [--pictures DIR]
 // Writes main.pak, clock.pak, calendar.pak, utils.pak, debug.pak and preview.ppk into
 // OUTPUT_DIR. With --pictures it also writes every picture as a PNG file into DIR, to look at.
+// sylvara_artwork --icon FILE writes the Windows programs' icon (.ico) alone.
 // The output depends on nothing but this program: two runs give the same bytes.
 #include "artwork.h"
 
@@ -106,8 +107,17 @@ static bool endsWith(const std::string& s, const char* suffix)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--icon") == 0) {
+        std::vector<unsigned char> icon = buildIcon();
+        if (icon.empty() || !writeFile(argv[2], icon)) {
+            std::fprintf(stderr, "sylvara_artwork: cannot write the icon %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--pictures") == 0)) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR [--pictures DIR]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR [--pictures DIR]\n       %s --icon FILE\n", argv[0],
+                     argv[0]);
         return 2;
     }
     std::string out = argv[1];

@@ -12,6 +12,7 @@
 #include "config.h"
 #include "display/display.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -87,7 +88,7 @@ std::vector<WORD> buildTemplate()
     writer.words.push_back(190); // cy
     writer.words.push_back(0);   // no menu
     writer.words.push_back(0);   // the standard dialog class
-    putText(writer, "Sylvara Settings");
+    putText(writer, kConfigDialogCaption);
     writer.words.push_back(8);
     putText(writer, "MS Shell Dlg");
 
@@ -146,7 +147,7 @@ void closeDialog(HWND dialog, ConfigDialog& state, int result)
 
 void reportWithMessageBox(HWND dialog, const std::string& message)
 {
-    MessageBoxA(dialog, message.c_str(), "Sylvara Settings", MB_OK | MB_ICONERROR);
+    MessageBoxA(dialog, message.c_str(), kConfigDialogCaption, MB_OK | MB_ICONERROR);
 }
 
 void onOk(HWND dialog, ConfigDialog& state)
@@ -163,6 +164,33 @@ void onOk(HWND dialog, ConfigDialog& state)
     closeDialog(dialog, state, IDOK);
 }
 
+// An owned dialog stands centred over its owner (the Screen Saver settings window), kept
+// within the work area of the owner's monitor; an unowned one is centred on the screen.
+void placeOverOwner(HWND dialog)
+{
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    RECT box;
+    GetWindowRect(dialog, &box);
+    int width = box.right - box.left;
+    int height = box.bottom - box.top;
+    RECT over;
+    RECT work;
+    MONITORINFO monitor;
+    monitor.cbSize = sizeof monitor;
+    if (owner && GetWindowRect(owner, &over) &&
+        GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        work = monitor.rcWork;
+    } else {
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        over = work;
+    }
+    int x = over.left + (over.right - over.left - width) / 2;
+    int y = over.top + (over.bottom - over.top - height) / 2;
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - width));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - height));
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
@@ -171,6 +199,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         for (int row = 0; row < kResolutionCount; ++row)
             SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(resolutionText(row).c_str()));
         settingsToControls(dialog, reinterpret_cast<ConfigDialog*>(lParam)->file.settings);
+        placeOverOwner(dialog);
         return TRUE;
     }
     ConfigDialog* state = reinterpret_cast<ConfigDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -237,8 +266,8 @@ HWND createConfigDialog(ConfigDialog& state, HWND owner)
 int runConfigDialog(const std::string& path, HWND owner)
 {
     if (path.empty()) {
-        MessageBoxA(owner, "The folder for the settings file cannot be found or created.", "Sylvara Settings",
-                    MB_OK | MB_ICONERROR);
+        MessageBoxA(owner, "The folder for the settings file cannot be found or created.",
+                    kConfigDialogCaption, MB_OK | MB_ICONERROR);
         return 1;
     }
     ConfigDialog state;
@@ -246,7 +275,13 @@ int runConfigDialog(const std::string& path, HWND owner)
     state.modal = true;
     std::vector<WORD> words = buildTemplate();
     state.file = readSettingsFile(state.path);
-    DialogBoxIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(words.data()), owner,
-                            dialogProc, reinterpret_cast<LPARAM>(&state));
+    INT_PTR result =
+        DialogBoxIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(words.data()),
+                                owner, dialogProc, reinterpret_cast<LPARAM>(&state));
+    if (result == -1) {
+        MessageBoxA(owner, "The settings dialog cannot be shown.", kConfigDialogCaption,
+                    MB_OK | MB_ICONERROR);
+        return 1;
+    }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <string>
 
+constexpr const char* kConfigDialogCaption = "Sylvara Settings";
+
 // Control ids, for the dialog's own code and for the tests that drive it with messages.
 constexpr int kIdShowClock = 101;
 constexpr int kIdAnalogClock = 102;
@@ -33,7 +35,9 @@ struct ConfigDialog {
 };
 
 // Shows the dialog for the settings file at path and returns when it is closed: 0 when the
-// file was written or nothing was asked to be, 1 when the folder could not be found.
+// file was written or nothing was asked to be, 1 when the folder could not be found or the
+// dialog could not be made (both said in a message box). With an owner the dialog is modal to
+// it (the owner is disabled while it is open) and placed over it.
 int runConfigDialog(const std::string& path, HWND owner);
 // Opens the dialog without its own message loop; state must outlive the window.
 HWND createConfigDialog(ConfigDialog& state, HWND owner);

@@ -41,3 +41,11 @@ std::vector<MonitorArea> listMonitors(int& screenWidth, int& screenHeight)
     XCloseDisplay(connection);
     return monitors;
 }
+
+// SDL's full-screen mode covers the whole X screen, every monitor of it.
+bool prepareSpanningWindow(int&, int&)
+{
+    return false;
+}
+
+void raiseSpanningWindow() {}

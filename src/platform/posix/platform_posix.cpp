@@ -56,6 +56,11 @@ std::string machineRegistryValueLocation(const std::string& subKey, const std::s
     return registryKeyFolder(subKey) + "/" + valueName;
 }
 
+std::string machineRegistryValueAbsence(const std::string& subKey, const std::string& valueName)
+{
+    return "no file " + machineRegistryValueLocation(subKey, valueName);
+}
+
 bool readMachineRegistryValue(const std::string& subKey, const std::string& valueName,
                               std::vector<unsigned char>& data, uint32_t& type)
 {

@@ -32,9 +32,15 @@ bool readMachineRegistryValue(const std::string& subKey, const std::string& valu
     return true;
 }
 
-std::string machineRegistryValueLocation(const std::string& subKey, const std::string& valueName)
+// The key as regedit names it; the value's name is in the message itself.
+std::string machineRegistryValueLocation(const std::string& subKey, const std::string&)
 {
-    return "HKEY_LOCAL_MACHINE\\" + subKey + " value " + valueName;
+    return "the registry key HKEY_LOCAL_MACHINE\\" + subKey;
+}
+
+std::string machineRegistryValueAbsence(const std::string& subKey, const std::string& valueName)
+{
+    return "in " + machineRegistryValueLocation(subKey, valueName);
 }
 
 std::string commonAppDataFolder()
@@ -79,13 +85,4 @@ const char* executableSuffix()
 const char* openGlVideoDriver()
 {
     return "";
-}
-
-// SDL 1.2 takes the primary monitor alone for its full-screen mode on Windows: the overlay
-// corners are the window's own.
-std::vector<MonitorArea> listMonitors(int& screenWidth, int& screenHeight)
-{
-    screenWidth = 0;
-    screenHeight = 0;
-    return {};
 }
