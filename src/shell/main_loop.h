@@ -3,6 +3,9 @@
 // scene graph has taken both trees down, then the scene, settings and display are released.
 // Frames are held to a limit (frame_pacer.h). With SYLVARA_REPORT_FRAMES set (not "0") it
 // prints "Sylvara: drew N frames in M ms" on standard error at the end, M from the first frame.
+// With SYLVARA_REPORT_EVENTS set (not "0") it prints "Sylvara: event WHAT at T ms: quit" (or
+// ": ignored") for every key, mouse button, mouse motion and close request it handles, and when a
+// termination request or the host window's end makes it quit; T is SDL_GetTicks.
 #pragma once
 
 #include <SDL.h>
@@ -24,3 +27,4 @@ void releaseScene();
 // Handles one event: Escape, or mouse motion when the settings allow it, kills both roots.
 // True when it did, so that the caller starts quitting.
 bool handleEvent(const SDL_Event& event);
+bool handleEvent(const SDL_Event& event, uint32_t ticks); // ticks: SDL_GetTicks when it is handled, ms

@@ -258,9 +258,9 @@ class SceneE2e : public ::testing::Test {
     void SetUp() override
     {
         if (fakeTimeLibrary().empty())
-            GTEST_SKIP() << "libfaketime is not installed";
+            SKIP_OR_FAIL_WITHOUT("libfaketime (faketime)");
         if (screen.display.empty())
-            GTEST_SKIP() << "no X display";
+            SKIP_OR_FAIL_WITHOUT("a virtual X server (Xvfb)");
     }
 };
 
