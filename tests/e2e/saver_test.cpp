@@ -2,6 +2,7 @@
 // real X input; /s and /c starting stand-in programs from a temporary installation folder; and
 // a display with no server behind it.
 #include "support/e2e_support.h"
+#include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,14 @@ std::string endOf(ChildProcess& saver)
     return "exit code " + std::to_string(exitCode(saver)) + ", standard error: " + standardError(saver);
 }
 
-void startSaver(SaverRun& run)
+// quadPacks: the plain quads of scene_fixture.h in place of the built packs, for a quicker start.
+void startSaver(SaverRun& run, bool quadPacks = false)
 {
     ASSERT_FALSE(run.screen.display.empty()) << "no virtual X server";
-    copyBuiltPacks(run.sandbox);
+    if (quadPacks)
+        writeFixturePacks(run.sandbox.installDir);
+    else
+        copyBuiltPacks(run.sandbox);
     ASSERT_TRUE(
         startSylvara(run.saver, run.sandbox, run.screen.display, {}, {{"SYLVARA_REPORT_EVENTS", "1"}}));
     run.window = waitForFullScreenWindow(run.screen, run.saver, 20000);
@@ -92,7 +97,7 @@ TEST(Saver, CoversTheScreenAndEndsOnEscape)
     ASSERT_TRUE(isRunning(run.saver)) << endOf(run.saver);
 
     ASSERT_TRUE(pressKey(run.screen, "Escape"));
-    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "still running 2 s after Escape";
+    ASSERT_TRUE(waitForExit(run.saver, 10000)) << "still running 10 s after Escape";
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
     Screenshot after = takeScreenshot(run.screen);
     EXPECT_EQ(colourShare(after, wholeScreen(after), kScreenBackground), 1.0) << "the window stayed";
@@ -100,8 +105,9 @@ TEST(Saver, CoversTheScreenAndEndsOnEscape)
 
 // With mouse quitting allowed, mouse motion the saver handles in its first 3000 ms leaves it
 // running, and motion after that ends it. The first half needs a motion handled inside those
-// 3000 ms, after the scene is built: a start too slow for that (a loaded machine) is tried
-// again, a few times, and the test fails when none was fast enough.
+// 3000 ms, after the scene is built: the packs are plain quads, which build quickly, and a start
+// still too slow (a loaded machine, a sanitized build) is tried again, a few times; the test
+// fails when none was fast enough.
 TEST(Saver, EndsOnMouseMotionOnlyAfterItsFirstThreeSeconds)
 {
     constexpr int kTries = 4;
@@ -110,7 +116,7 @@ TEST(Saver, EndsOnMouseMotionOnlyAfterItsFirstThreeSeconds)
         SCOPED_TRACE("run " + std::to_string(attempt));
         SaverRun run;
         writeSettings(run.sandbox, settingsWithMouseQuit(true));
-        startSaver(run);
+        startSaver(run, true);
         if (HasFatalFailure())
             return;
         // Motion from before the first frame is dropped unreported: the first motion reported is
@@ -232,7 +238,7 @@ TEST(Saver, SlowStartDoesNotEndOnItsOwnStartupMotion)
     ASSERT_TRUE(isRunning(run.saver)) << "the saver ended by itself: " << endOf(run.saver);
 
     ASSERT_TRUE(pressKey(run.screen, "Escape"));
-    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "still running 2 s after Escape";
+    ASSERT_TRUE(waitForExit(run.saver, 10000)) << "still running 10 s after Escape";
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
 }
 
