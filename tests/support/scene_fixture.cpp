@@ -83,4 +83,3 @@ void writeFixturePacks(const std::string& dir)
         calendar.push_back({std::to_string(day), -2.5, -2.5, 2.5, 2.5, kWhite});
     writeQuadPack(dir + "/calendar.pak", calendar);
 }
-
