@@ -131,7 +131,9 @@ TEST(Saver, EndsOnMouseMotionOnlyAfterItsFirstThreeSeconds)
         }
         ASSERT_FALSE(early.quit) << "motion at " << early.ticks << " ms ended the saver";
 
-        int late = moveMouseUntilReported(run.screen, run.saver, 900, 600, 3001, 20000);
+        // Motion sent while waiting for the first report may be handled after it, and late.
+        int late = moveMouseUntilReported(run.screen, run.saver, 900, 600, 3001, 20000,
+                                          static_cast<size_t>(first) + 1);
         ASSERT_GE(late, 0) << "no mouse motion reported after 3000 ms; " << endOf(run.saver);
         std::vector<ReportedEvent> events = reportedEvents(run.saver);
         EXPECT_FALSE(anyQuitBefore(events, late)) << standardError(run.saver);

@@ -540,11 +540,13 @@ bool requestWindowClose(const VirtualScreen& screen, unsigned long window)
 }
 
 int moveMouseUntilReported(const VirtualScreen& screen, ChildProcess& saver, int x, int y, uint32_t minTicks,
-                           int timeoutMs)
+                           int timeoutMs, size_t skip)
 {
     Clock::time_point start = Clock::now();
-    size_t skip = reportedEvents(saver).size();
     for (;;) {
+        int already = findReported(reportedEvents(saver), "mouse motion", skip, minTicks);
+        if (already >= 0)
+            return already;
         if (!moveMouse(screen, x, y) || !moveMouse(screen, x + 37, y + 23))
             return -1;
         int left = timeoutMs - elapsedMs(start);

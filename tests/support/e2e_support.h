@@ -130,10 +130,11 @@ bool clickMouse(const VirtualScreen& screen, int button);
 // A window manager's close request: a WM_PROTOCOLS / WM_DELETE_WINDOW client message.
 bool requestWindowClose(const VirtualScreen& screen, unsigned long window);
 // Moves the pointer back and forth (around x, y) until the saver reports a mouse motion handled
-// at minTicks ms of its clock or later (SYLVARA_REPORT_EVENTS); that report's index in
+// at minTicks ms of its clock or later (SYLVARA_REPORT_EVENTS), counting only reports after the
+// first `skip` (motion sent earlier may be reported late); that report's index in
 // reportedEvents, or -1 after timeoutMs or when the saver ends without one.
 int moveMouseUntilReported(const VirtualScreen& screen, ChildProcess& saver, int x, int y, uint32_t minTicks,
-                           int timeoutMs);
+                           int timeoutMs, size_t skip = 0);
 
 // ---- screenshots -------------------------------------------------------------------------
 
