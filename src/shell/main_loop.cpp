@@ -54,6 +54,43 @@ std::string sceneReport(const SceneNode* spawner)
     return report;
 }
 
+// Test hook (SYLVARA_REPORT_EVENTS): a line on standard error for each input event the loop
+// handles, so that a test can see that the saver has come past an event and what it did with
+// it, instead of waiting a while and hoping. The name is nullptr for events that are not reported.
+static const char* eventName(const SDL_Event& event, char* buffer, size_t size)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        std::snprintf(buffer, size, "key %s %s", event.type == SDL_KEYDOWN ? "press" : "release",
+                      SDL_GetKeyName(event.key.keysym.sym));
+        return buffer;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        std::snprintf(buffer, size, "button %s %d", event.type == SDL_MOUSEBUTTONDOWN ? "press" : "release",
+                      static_cast<int>(event.button.button));
+        return buffer;
+    case SDL_MOUSEMOTION:
+        return "mouse motion";
+    case SDL_QUIT:
+        return "close request";
+    default:
+        return nullptr;
+    }
+}
+
+static void reportEvent(const char* name, uint32_t ticks, bool quit)
+{
+    if (name)
+        std::fprintf(stderr, "Sylvara: event %s at %u ms: %s\n", name, ticks, quit ? "quit" : "ignored");
+}
+
+// The monotonic clock since the display opened, ms: what the 3000 ms rule for mouse motion counts.
+static uint32_t sinceDisplayOpened()
+{
+    return monotonicMilliseconds() - appState.displayOpenedAt;
+}
+
 static void quitScene()
 {
     kill(*appState.sceneRoot);
@@ -62,14 +99,19 @@ static void quitScene()
 
 bool handleEvent(const SDL_Event& event)
 {
+    return handleEvent(event, sinceDisplayOpened());
+}
+
+bool handleEvent(const SDL_Event& event, uint32_t ticks)
+{
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
         quitScene();
         return true;
     }
     // Exactly 3000 ms is not enough: the first mouse jitter while the screen settles is ignored.
-    // Counted on the monotonic clock: a wall clock set back must not keep the mouse from working.
-    if (event.type == SDL_MOUSEMOTION && monotonicMilliseconds() - appState.displayOpenedAt > 3000 &&
-        appState.settings->quitOnMouseMove) {
+    // Counted on the monotonic clock from the display's opening: a wall clock set back must not
+    // keep the mouse from working.
+    if (event.type == SDL_MOUSEMOTION && ticks > 3000 && appState.settings->quitOnMouseMove) {
         quitScene();
         return true;
     }
@@ -125,6 +167,9 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
     startPacing(pacer, frameLimit);
     const char* report = std::getenv("SYLVARA_REPORT_FRAMES");
     bool reportFrames = report && *report && std::strcmp(report, "0") != 0;
+    const char* eventReport = std::getenv("SYLVARA_REPORT_EVENTS");
+    bool reportEvents = eventReport && *eventReport && std::strcmp(eventReport, "0") != 0;
+    char nameBuffer[64];
     uint32_t frames = 0;
     uint32_t firstFrame = 0;
     uint32_t nextReport = 0;
@@ -146,15 +191,20 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
     while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            uint32_t ticks = sinceDisplayOpened();
+            bool quits = false;
             // A window of the saver's own closes as any window does.
             if (event.type == SDL_SYSWMEVENT)
                 noteWindowMessage(event.syswm.msg);
             if (ownWindow && event.type == SDL_QUIT && !quitting) {
                 quitScene();
-                quitting = true;
-            } else if (handleEvent(event)) {
-                quitting = true;
+                quits = true;
+            } else {
+                quits = handleEvent(event, ticks);
             }
+            quitting = quitting || quits;
+            if (reportEvents)
+                reportEvent(eventName(event, nameBuffer, sizeof nameBuffer), ticks, quits);
         }
         int width = 0, height = 0;
         if (hostWindowResized(width, height)) {
@@ -162,9 +212,15 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
             fitSceneToDisplay(assembly);
         }
         // XScreenSaver ends a hack with SIGTERM or by destroying its window: quit as on Escape.
-        if (!quitting && (terminationRequested() || hostWindowGone())) {
-            quitScene();
-            quitting = true;
+        if (!quitting) {
+            bool terminated = terminationRequested();
+            if (terminated || hostWindowGone()) {
+                if (reportEvents)
+                    reportEvent(terminated ? "termination request" : "host window gone", sinceDisplayOpened(),
+                                true);
+                quitScene();
+                quitting = true;
+            }
         }
         if (!quitting && outputUnseen()) {
             uint32_t restStart = monotonicMilliseconds();

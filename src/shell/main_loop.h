@@ -5,6 +5,10 @@
 // With SYLVARA_REPORT_FRAMES set (not "0") it prints "Sylvara: drew N frames in M ms" on
 // standard error at the end, M from the first frame on the monotonic clock, and once a second
 // a line on the scene (reportScene).
+// With SYLVARA_REPORT_EVENTS set (not "0") it prints "Sylvara: event WHAT at T ms: quit" (or
+// ": ignored") for every key, mouse button, mouse motion and close request it handles, and when a
+// termination request or the host window's end makes it quit; T is the monotonic clock's
+// milliseconds since the display opened.
 #pragma once
 
 #include <SDL.h>
@@ -34,3 +38,4 @@ void releaseScene();
 // Handles one event: Escape, or mouse motion when the settings allow it, kills both roots.
 // True when it did, so that the caller starts quitting.
 bool handleEvent(const SDL_Event& event);
+bool handleEvent(const SDL_Event& event, uint32_t ticks); // ticks: ms since the display opened (monotonic)

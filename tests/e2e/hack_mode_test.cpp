@@ -12,6 +12,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -175,6 +177,17 @@ void writeBlueSceneWithYellowClock(SaverSandbox& sandbox, int resolutionIndex = 
     writeSettings(sandbox, settings);
 }
 
+// Whether the process ignores the signal (its SigIgn mask in /proc/PID/status).
+static bool signalIgnored(pid_t pid, int signal)
+{
+    std::string status = readFileText("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("\nSigIgn:");
+    if (at == std::string::npos)
+        return false;
+    unsigned long long mask = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+    return (mask >> (signal - 1)) & 1u;
+}
+
 // Waits until the saver has covered the host window (it starts slower under sanitizers or load).
 static bool coveredWithin(HostWindow& host, int milliseconds)
 {
@@ -194,7 +207,7 @@ struct HackMode : ::testing::Test {
     void SetUp() override
     {
         if (!getenv("DISPLAY"))
-            GTEST_SKIP() << "needs an X server";
+            SKIP_OR_FAIL_WITHOUT("an X server (DISPLAY)");
         useBuiltInstallation(sandbox);
     }
     bool start(const std::vector<std::string>& args, const std::optional<std::string>& hostWindow)
@@ -386,11 +399,14 @@ TEST_F(HackMode, SighupEndsItCleanlyAndSigpipeDoesNot)
     ASSERT_NE(host.window, 0u);
     ASSERT_TRUE(start({"-root"}, std::to_string(host.window)));
     EXPECT_TRUE(coveredWithin(host, 15000));
-    kill(saver.pid, SIGPIPE);
-    sleepMs(300);
-    ASSERT_TRUE(isRunning(saver)) << "SIGPIPE ended the saver";
-    kill(saver.pid, SIGHUP);
-    EXPECT_EQ(exitWithin(5000), 0);
+    // An ignored signal is dropped when it is sent: once the kernel shows SIGPIPE ignored, the
+    // one sent cannot reach the saver later. SIGHUP, sent after it, must end it normally.
+    ASSERT_TRUE(signalIgnored(saver.pid, SIGPIPE)) << "SIGPIPE is not ignored: " << standardError(saver);
+    ASSERT_EQ(kill(saver.pid, SIGPIPE), 0);
+    ASSERT_EQ(kill(saver.pid, SIGHUP), 0);
+    EXPECT_EQ(exitWithin(5000), 0) << (saver.exited && WIFSIGNALED(saver.waitStatus)
+                                           ? "ended by signal " + std::to_string(WTERMSIG(saver.waitStatus))
+                                           : standardError(saver));
 }
 
 TEST_F(HackMode, AHostWindowThatGoesWhileTheSaverStartsEndsItWithStatusZero)

@@ -277,16 +277,18 @@ TEST(Options, OverrideTheSettingsFileForTheRun)
         writeSettings(sandbox, settings);
         std::vector<unsigned char> before = readFileBytes(settingsPath(sandbox));
         ChildProcess saver;
-        ASSERT_TRUE(startSylvara(saver, sandbox, screen.display, {"-root", c.option}));
+        ASSERT_TRUE(startSylvara(saver, sandbox, screen.display, {"-root", c.option},
+                                 {{"SYLVARA_REPORT_EVENTS", "1"}}));
         ASSERT_NE(waitForFullScreenWindow(screen, saver, 20000), 0u) << standardError(saver);
-        sleepMs(3500);
-        ASSERT_TRUE(moveMouse(screen, 300, 200) && moveMouse(screen, 340, 230));
-        bool ended = waitForExit(saver, c.ends ? 3000 : 700);
-        EXPECT_EQ(ended, c.ends) << standardError(saver);
-        if (!ended) {
+        // The saver reports each motion it handles: the first one past 3000 ms decides.
+        int late = moveMouseUntilReported(screen, saver, 300, 200, 3001, 30000);
+        ASSERT_GE(late, 0) << "no mouse motion reported after 3000 ms: " << standardError(saver);
+        EXPECT_EQ(reportedEvents(saver)[static_cast<size_t>(late)].quit, c.ends) << standardError(saver);
+        if (!c.ends) {
+            ASSERT_TRUE(isRunning(saver)) << standardError(saver);
             ASSERT_TRUE(pressKey(screen, "Escape"));
-            ASSERT_TRUE(waitForExit(saver, 3000));
         }
+        ASSERT_TRUE(waitForExit(saver, 5000)) << standardError(saver);
         EXPECT_EQ(exitCode(saver), 0) << standardError(saver);
         EXPECT_EQ(readFileBytes(settingsPath(sandbox)), before) << "the settings file was changed";
     }

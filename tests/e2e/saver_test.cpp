@@ -2,6 +2,7 @@
 // real X input; /s and /c starting stand-in programs from a temporary installation folder; and
 // a display with no server behind it.
 #include "support/e2e_support.h"
+#include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,8 @@ struct SaverRun {
     SaverSandbox sandbox;
     ChildProcess saver;
     unsigned long window = 0;
-    Clock::time_point started; // just before the process was made: its clock starts later
-    Clock::time_point shown;   // when its window was first seen
+    Clock::time_point shown; // when its window was first seen
 };
-
-int msSince(Clock::time_point since)
-{
-    using std::chrono::milliseconds;
-    return static_cast<int>(std::chrono::duration_cast<milliseconds>(Clock::now() - since).count());
-}
 
 // Why the saver is gone, for failure messages.
 std::string endOf(ChildProcess& saver)
@@ -54,27 +48,27 @@ std::string endOf(ChildProcess& saver)
     return "exit code " + std::to_string(exitCode(saver)) + ", standard error: " + standardError(saver);
 }
 
-void startSaver(SaverRun& run)
+// quadPacks: the plain quads of scene_fixture.h in place of the built packs, for a quicker start.
+void startSaver(SaverRun& run, bool quadPacks = false)
 {
     ASSERT_FALSE(run.screen.display.empty()) << "no virtual X server";
-    copyBuiltPacks(run.sandbox);
-    run.started = Clock::now();
-    ASSERT_TRUE(startSylvara(run.saver, run.sandbox, run.screen.display));
+    if (quadPacks)
+        writeFixturePacks(run.sandbox.installDir);
+    else
+        copyBuiltPacks(run.sandbox);
+    ASSERT_TRUE(
+        startSylvara(run.saver, run.sandbox, run.screen.display, {}, {{"SYLVARA_REPORT_EVENTS", "1"}}));
     run.window = waitForFullScreenWindow(run.screen, run.saver, 20000);
     run.shown = Clock::now();
     ASSERT_NE(run.window, 0u) << "no full-screen window; standard error: " << standardError(run.saver);
 }
 
-void sleepUntil(const SaverRun& run, int millisecondsAfterShown)
+// Whether any event before index `end` (all when -1) made the saver quit.
+bool anyQuitBefore(const std::vector<ReportedEvent>& events, int end = -1)
 {
-    std::this_thread::sleep_until(run.shown + std::chrono::milliseconds(millisecondsAfterShown));
-}
-
-// Moves the pointer to two different places, so that it really moves wherever it was (it
-// starts in the middle of the screen).
-bool wiggleMouse(const VirtualScreen& screen, int x, int y)
-{
-    return moveMouse(screen, x, y) && moveMouse(screen, x + 37, y + 23);
+    size_t stop = end < 0 ? events.size() : std::min(events.size(), static_cast<size_t>(end));
+    return std::any_of(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(stop),
+                       [](const ReportedEvent& e) { return e.quit; });
 }
 
 Settings settingsWithMouseQuit(bool quitOnMouseMove)
@@ -103,56 +97,95 @@ TEST(Saver, CoversTheScreenAndEndsOnEscape)
     ASSERT_TRUE(isRunning(run.saver)) << endOf(run.saver);
 
     ASSERT_TRUE(pressKey(run.screen, "Escape"));
-    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "still running 2 s after Escape";
+    ASSERT_TRUE(waitForExit(run.saver, 10000)) << "still running 10 s after Escape";
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
     Screenshot after = takeScreenshot(run.screen);
     EXPECT_EQ(colourShare(after, wholeScreen(after), kScreenBackground), 1.0) << "the window stayed";
 }
 
-// With mouse quitting allowed, motion in the first 3000 ms, other keys, mouse buttons and a
-// window-close request all leave the saver running; motion after that ends it.
-TEST(Saver, IgnoresEverythingButAllowedLateMouseMotion)
+// With mouse quitting allowed, mouse motion the saver handles in its first 3000 ms leaves it
+// running, and motion after that ends it. The first half needs a motion handled inside those
+// 3000 ms, after the scene is built: the packs are plain quads, which build quickly, and a start
+// still too slow (a loaded machine, a sanitized build) is tried again, a few times; the test
+// fails when none was fast enough.
+TEST(Saver, EndsOnMouseMotionOnlyAfterItsFirstThreeSeconds)
 {
-    SaverRun run;
-    writeSettings(run.sandbox, settingsWithMouseQuit(true));
-    startSaver(run);
-    if (HasFatalFailure())
-        return;
-
-    // The saver's clock starts after its process does, and it reads input just before each
-    // frame: motion sent once its first frame shows, and done while the process is younger
-    // than 2400 ms, reaches it a frame later, inside its first 3000 ms. A machine too busy for
-    // that (or a scene too dark to see) cannot make this check; the test goes on without it.
-    bool drawn = waitForDrawnScreen(run.screen, run.saver, 0.5, 2000 - msSince(run.started));
-    std::this_thread::sleep_until(std::max(Clock::now(), run.started + std::chrono::milliseconds(1000)));
-    if (drawn && msSince(run.started) <= 2100) {
-        ASSERT_TRUE(wiggleMouse(run.screen, 200, 150));
-        bool early = msSince(run.started) <= 2400;
-        sleepMs(500);
-        if (early) {
-            ASSERT_TRUE(isRunning(run.saver))
-                << "mouse motion in the first seconds ended the saver: " << endOf(run.saver);
-        } else if (!isRunning(run.saver)) {
-            GTEST_SKIP() << "the early motion could not be sent in time";
+    constexpr int kTries = 4;
+    std::string lateStarts;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        SaverRun run;
+        writeSettings(run.sandbox, settingsWithMouseQuit(true));
+        startSaver(run, true);
+        if (HasFatalFailure())
+            return;
+        // Motion from before the first frame is dropped unreported: the first motion reported is
+        // the first one the saver handled.
+        int first = moveMouseUntilReported(run.screen, run.saver, 200, 150, 0, 30000);
+        ASSERT_GE(first, 0) << "no mouse motion reported; " << endOf(run.saver);
+        ReportedEvent early = reportedEvents(run.saver)[static_cast<size_t>(first)];
+        if (early.ticks > 3000) {
+            EXPECT_TRUE(early.quit) << "motion at " << early.ticks << " ms did not end the saver";
+            lateStarts += " " + std::to_string(early.ticks);
+            continue;
         }
-    } else {
-        std::printf("note: no picture %d ms after the start; no early motion sent\n", msSince(run.started));
+        ASSERT_FALSE(early.quit) << "motion at " << early.ticks << " ms ended the saver";
+
+        // Motion sent while waiting for the first report may be handled after it, and late.
+        int late = moveMouseUntilReported(run.screen, run.saver, 900, 600, 3001, 20000,
+                                          static_cast<size_t>(first) + 1);
+        ASSERT_GE(late, 0) << "no mouse motion reported after 3000 ms; " << endOf(run.saver);
+        std::vector<ReportedEvent> events = reportedEvents(run.saver);
+        EXPECT_FALSE(anyQuitBefore(events, late)) << standardError(run.saver);
+        EXPECT_TRUE(events[static_cast<size_t>(late)].quit)
+            << "motion at " << events[static_cast<size_t>(late)].ticks << " ms did not end the saver";
+        ASSERT_TRUE(waitForExit(run.saver, 5000)) << "late mouse motion did not end the saver";
+        EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
+        return;
     }
+    FAIL() << "in " << kTries << " runs the saver never handled a mouse motion within its first 3000 ms "
+           << "(first motions handled at" << lateStarts << " ms)";
+}
 
-    sleepUntil(run, 3500);
-    for (const char* key : {"space", "Return", "a", "F1"})
-        ASSERT_TRUE(pressKey(run.screen, key));
-    ASSERT_TRUE(clickMouse(run.screen, 1));
-    ASSERT_TRUE(clickMouse(run.screen, 3));
-    ASSERT_TRUE(requestWindowClose(run.screen, run.window));
-    sleepMs(700);
-    ASSERT_TRUE(isRunning(run.saver))
-        << "a key, a button or the close request ended the saver: " << endOf(run.saver);
-    EXPECT_TRUE(windowExists(run.screen, run.window));
+// Keys other than Escape, mouse buttons and a window-close request leave the full-screen saver
+// running, mouse quitting allowed or not. Escape, pressed after them, is the sign that the
+// saver has handled them all: X delivers the events in the order they were made.
+TEST(Saver, IgnoresOtherKeysButtonsAndCloseRequests)
+{
+    for (bool mouseQuit : {true, false}) {
+        SCOPED_TRACE(mouseQuit ? "mouse quitting on" : "mouse quitting off");
+        SaverRun run;
+        writeSettings(run.sandbox, settingsWithMouseQuit(mouseQuit));
+        startSaver(run);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(waitForDrawnScreen(run.screen, run.saver, 0.5, 20000)) << endOf(run.saver);
 
-    ASSERT_TRUE(wiggleMouse(run.screen, 900, 600));
-    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "late mouse motion did not end the saver";
-    EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
+        for (const char* key : {"space", "Return", "a", "F1"})
+            ASSERT_TRUE(pressKey(run.screen, key));
+        ASSERT_TRUE(clickMouse(run.screen, 1));
+        ASSERT_TRUE(clickMouse(run.screen, 3));
+        ASSERT_TRUE(requestWindowClose(run.screen, run.window));
+        ASSERT_GE(waitForReportedEvent(run.saver, "close request", 20000), 0) << endOf(run.saver);
+        EXPECT_TRUE(windowExists(run.screen, run.window)) << "the close request took the window away";
+        ASSERT_TRUE(pressKey(run.screen, "Escape"));
+        int escape = waitForReportedEvent(run.saver, "key press escape", 20000);
+        ASSERT_GE(escape, 0) << endOf(run.saver);
+
+        std::vector<ReportedEvent> events = reportedEvents(run.saver);
+        for (const char* what :
+             {"key press space", "key press return", "key press a", "key press f1", "button press 1",
+              "button release 1", "button press 3", "button release 3"}) {
+            bool seen = std::any_of(events.begin(), events.begin() + escape,
+                                    [&](const ReportedEvent& e) { return e.what == what; });
+            EXPECT_TRUE(seen) << "no \"" << what << "\" reported before Escape: " << standardError(run.saver);
+        }
+        EXPECT_FALSE(anyQuitBefore(events, escape))
+            << "a key, a button or the close request ended the saver: " << standardError(run.saver);
+        EXPECT_TRUE(events[static_cast<size_t>(escape)].quit);
+        ASSERT_TRUE(waitForExit(run.saver, 5000)) << "still running 5 s after Escape";
+        EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
+    }
 }
 
 TEST(Saver, MouseMotionDoesNotEndItUnlessTheSettingsSaySo)
@@ -163,16 +196,15 @@ TEST(Saver, MouseMotionDoesNotEndItUnlessTheSettingsSaySo)
     if (HasFatalFailure())
         return;
 
-    sleepUntil(run, 1000);
-    ASSERT_TRUE(wiggleMouse(run.screen, 200, 150));
-    sleepUntil(run, 3500);
-    ASSERT_TRUE(wiggleMouse(run.screen, 900, 600));
-    sleepMs(700);
-    ASSERT_TRUE(isRunning(run.saver))
-        << "mouse motion ended the saver against its settings: " << endOf(run.saver);
+    // Motion in the first 3000 ms and after: the saver reports handling one past 3000 ms.
+    int late = moveMouseUntilReported(run.screen, run.saver, 200, 150, 3001, 30000);
+    ASSERT_GE(late, 0) << "no mouse motion reported after 3000 ms; " << endOf(run.saver);
+    EXPECT_FALSE(anyQuitBefore(reportedEvents(run.saver)))
+        << "mouse motion ended the saver against its settings: " << standardError(run.saver);
+    ASSERT_TRUE(isRunning(run.saver)) << endOf(run.saver);
 
     ASSERT_TRUE(pressKey(run.screen, "Escape"));
-    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "still running 2 s after Escape";
+    ASSERT_TRUE(waitForExit(run.saver, 5000)) << "still running 5 s after Escape";
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
 }
 
@@ -188,19 +220,27 @@ TEST(Saver, SlowStartDoesNotEndOnItsOwnStartupMotion)
     writeSettings(run.sandbox, settingsWithMouseQuit(true));
     copyBuiltPacks(run.sandbox);
 
-    ASSERT_TRUE(startSylvara(run.saver, run.sandbox, run.screen.display));
+    ASSERT_TRUE(
+        startSylvara(run.saver, run.sandbox, run.screen.display, {}, {{"SYLVARA_REPORT_EVENTS", "1"}}));
     run.window = waitForFullScreenWindow(run.screen, run.saver, 20000);
     ASSERT_EQ(kill(run.saver.pid, SIGSTOP), 0);
     run.shown = Clock::now();
     ASSERT_NE(run.window, 0u) << endOf(run.saver);
-    sleepUntil(run, 3500);
+    std::this_thread::sleep_until(run.shown + std::chrono::milliseconds(3500));
     ASSERT_EQ(kill(run.saver.pid, SIGCONT), 0);
     ASSERT_TRUE(waitForDrawnScreen(run.screen, run.saver, 0.5, 20000)) << endOf(run.saver);
-    sleepMs(700);
+    // A key pressed now comes after the start-up's own motion: once the saver reports it, the
+    // motion has been dealt with.
+    ASSERT_TRUE(pressKey(run.screen, "space"));
+    int key = waitForReportedEvent(run.saver, "key press space", 20000);
+    ASSERT_GE(key, 0) << "the saver ended by itself: " << endOf(run.saver);
+    std::vector<ReportedEvent> events = reportedEvents(run.saver);
+    EXPECT_GT(events[static_cast<size_t>(key)].ticks, 3000u) << "the start was not slow enough to show it";
+    EXPECT_FALSE(anyQuitBefore(events)) << "the saver ended by itself: " << standardError(run.saver);
     ASSERT_TRUE(isRunning(run.saver)) << "the saver ended by itself: " << endOf(run.saver);
 
     ASSERT_TRUE(pressKey(run.screen, "Escape"));
-    ASSERT_TRUE(waitForExit(run.saver, 2000)) << "still running 2 s after Escape";
+    ASSERT_TRUE(waitForExit(run.saver, 10000)) << "still running 10 s after Escape";
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
 }
 
@@ -353,7 +393,8 @@ TEST(RunMode, StartsTheInstalledSaverAndWaitsForIt)
     ASSERT_TRUE(startSylvara(launcher, sandbox, unusedDisplay(), {"/s"}));
     ASSERT_TRUE(waitForFile(sandbox.installDir + "started", 10000)) << standardError(launcher);
 
-    sleepMs(200);
+    // Blocked in its wait for a child, the launcher cannot return before the saver has ended.
+    EXPECT_TRUE(waitUntilWaitingForChild(launcher.pid, 10000)) << "the launcher did not wait for the saver";
     EXPECT_TRUE(isRunning(launcher)) << "the launcher did not wait for the saver";
     writeFileText(sandbox.installDir + "release", "");
     ASSERT_TRUE(waitForExit(launcher, 10000));
@@ -401,7 +442,11 @@ TEST(ConfigureMode, FromATerminalWaitsForTheSettingsProgram)
     ASSERT_TRUE(waitForFile(sandbox.installDir + "started", 10000)) << standardError(terminal);
     EXPECT_TRUE(fileExists(sandbox.installDir + "terminal")) << "the settings program has no terminal";
 
-    sleepMs(300);
+    // Blocked in its wait for a child, the launcher cannot return before the settings program.
+    pid_t launcher = processRunning(descendantsOf(terminal.pid), sylvaraExecutable());
+    ASSERT_GT(launcher, 0) << "the launcher returned while the settings program runs";
+    EXPECT_TRUE(waitUntilWaitingForChild(launcher, 10000))
+        << "the launcher does not wait for the settings program";
     EXPECT_TRUE(isRunning(terminal)) << "the launcher returned while the settings program runs";
     EXPECT_FALSE(fileExists(sandbox.installDir + "finished"));
     writeFileText(sandbox.installDir + "release", "");

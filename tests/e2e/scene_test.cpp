@@ -8,6 +8,7 @@
 #include "support/e2e_support.h"
 #include "support/overlay_settings.h"
 #include "support/png_writer.h"
+#include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,101 +21,6 @@
 #include <vector>
 
 namespace {
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator<(const Rgb& o) const { return r != o.r ? r < o.r : g != o.g ? g < o.g : b < o.b; }
-};
-
-// The fixture's palette: far apart, and away from blends of the background with the leaves.
-const Rgb kBackground{30, 60, 200};
-const Rgb kLeaf{230, 30, 30};
-const Rgb kBacking12{30, 200, 60};
-const Rgb kBacking24{220, 220, 30};
-const Rgb kAm{220, 30, 220};
-const Rgb kPm{250, 200, 150};
-const Rgb kDial{240, 140, 20};
-const Rgb kHand{30, 220, 220};
-const Rgb kCalendarPlain{150, 90, 40};
-const Rgb kCalendarRussian{110, 200, 130};
-const Rgb kDecember{250, 250, 120};
-const Rgb kHighlight{250, 120, 120};
-const Rgb kLabel{120, 250, 120};
-const Rgb kWhite{250, 250, 250};
-const Rgb kGrey{128, 128, 128};
-
-// --- the temporary installation ---------------------------------------------------------------
-
-struct Quad {
-    std::string entry;
-    double x0, y0, x1, y1;
-    Rgb colour;
-};
-
-void writeQuadPack(const std::string& path, const std::vector<Quad>& quads)
-{
-    std::vector<PackEntrySource> entries;
-    std::map<Rgb, std::string> pictures;
-    for (const Quad& quad : quads) {
-        if (!pictures.count(quad.colour)) {
-            std::string name = "c" + std::to_string(pictures.size());
-            pictures[quad.colour] = name;
-            entries.push_back({name, solidPngRgba(8, 8, static_cast<unsigned char>(quad.colour.r),
-                                                  static_cast<unsigned char>(quad.colour.g),
-                                                  static_cast<unsigned char>(quad.colour.b))});
-        }
-    }
-    for (const Quad& quad : quads)
-        entries.push_back({quad.entry, encodeModel({makeQuadPart(pictures[quad.colour], quad.x0, quad.y0,
-                                                                 quad.x1, quad.y1, ModelMaterial())})});
-    std::string problem;
-    ASSERT_TRUE(writePackFile(path, entries, &problem)) << problem;
-}
-
-void writeFixturePacks(const std::string& dir)
-{
-    std::vector<Quad> main;
-    for (const char* name : {"fon1", "fon2", "fon3"})
-        main.push_back({name, -70, -45, 70, 45, kBackground});
-    for (const char* name :
-         {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
-        main.push_back({name, -16, -16, 16, 16, kLeaf});
-    writeQuadPack(dir + "/main.pak", main);
-    writeQuadPack(dir + "/debug.pak", {{"ort", -1, -1, 1, 1, kGrey}});
-
-    std::vector<Quad> clock = {
-        {"podlozka", -9, -0.9, 9, 5.1, kBacking24},
-        {"podlozka_am", -9, -0.9, 14.5, 5.1, kBacking12},
-        {"dot", -0.4, 1.2, 0.4, 3.2, kWhite},
-        {"am", -1.8, 0.2, 1.8, 3.8, kAm},
-        {"pm", -1.8, 0.2, 1.8, 3.8, kPm},
-        {"ciferblat", -8, -8, 8, 8, kDial},
-        {"sec", -0.2, 0, 0.2, 7, kHand},
-        {"min", -0.4, 0, 0.4, 6, kHand},
-        {"chas", -0.6, 0, 0.6, 4, kHand},
-    };
-    std::vector<Quad> utils = {{"fps", -4, -1, 0, 1, kLabel}};
-    for (int digit = 0; digit <= 9; ++digit) {
-        clock.push_back({std::to_string(digit), -1.4, -0.4, 1.4, 4.4, kWhite});
-        utils.push_back({std::to_string(digit), -0.6, -1, 0.6, 1, kWhite});
-    }
-    writeQuadPack(dir + "/clock.pak", clock);
-    writeQuadPack(dir + "/utils.pak", utils);
-
-    std::vector<Quad> calendar = {
-        {"fon", -30, -34, 30, 34, kCalendarPlain},
-        {"fon_rus", -30, -34, 30, 34, kCalendarRussian},
-        {"day", -28, -2.5, 28, 2.5, kWhite},
-        {"day_rus", -28, -2.5, 28, 2.5, kWhite},
-        {"null", -1, -1, 1, 1, kWhite},
-        {"sel", -3.8, -3.8, 3.8, 3.8, kHighlight},
-    };
-    for (int month = 1; month <= 12; ++month)
-        calendar.push_back({"m" + std::to_string(month), -15, -3, 15, 3, month == 12 ? kDecember : kWhite});
-    for (int day = 1; day <= 31; ++day)
-        calendar.push_back({std::to_string(day), -2.5, -2.5, 2.5, 2.5, kWhite});
-    writeQuadPack(dir + "/calendar.pak", calendar);
-}
 
 // --- the saver process and the screen ----------------------------------------------------------
 
@@ -258,9 +164,9 @@ class SceneE2e : public ::testing::Test {
     void SetUp() override
     {
         if (fakeTimeLibrary().empty())
-            GTEST_SKIP() << "libfaketime is not installed";
+            SKIP_OR_FAIL_WITHOUT("libfaketime (faketime)");
         if (screen.display.empty())
-            GTEST_SKIP() << "no X display";
+            SKIP_OR_FAIL_WITHOUT("a virtual X server (Xvfb)");
     }
 };
 

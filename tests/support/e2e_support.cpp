@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -227,6 +228,119 @@ bool quietWithin(int pid, long ticks, int milliseconds)
             return true;
     }
     return false;
+}
+
+static pid_t parentOf(pid_t pid)
+{
+    // /proc/PID/stat: "PID (COMMAND) STATE PPID ..."; the command may hold spaces and ')'.
+    std::string stat = readFileText("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    char state = 0;
+    int parent = -1;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+        return -1;
+    return parent;
+}
+
+std::vector<pid_t> descendantsOf(pid_t pid)
+{
+    std::vector<std::pair<pid_t, pid_t>> all; // pid, parent
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        pid_t child = static_cast<pid_t>(std::stol(name));
+        all.emplace_back(child, parentOf(child));
+    }
+    std::vector<pid_t> found{pid};
+    for (size_t i = 0; i < found.size(); ++i) {
+        for (const auto& [child, parent] : all) {
+            if (parent == found[i])
+                found.push_back(child);
+        }
+    }
+    found.erase(found.begin());
+    return found;
+}
+
+pid_t processRunning(const std::vector<pid_t>& pids, const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path wanted = std::filesystem::canonical(path, error);
+    for (pid_t pid : pids) {
+        std::filesystem::path exe =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        if (!error && exe == wanted)
+            return pid;
+    }
+    return -1;
+}
+
+bool waitUntilWaitingForChild(pid_t pid, int timeoutMs)
+{
+    Clock::time_point start = Clock::now();
+    std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+    while (elapsedMs(start) < timeoutMs) {
+        if (readFileText(wchan) == "do_wait")
+            return true;
+        if (!fileExists(wchan))
+            return false;
+        sleepMs(10);
+    }
+    return false;
+}
+
+// ---- what the saver reports --------------------------------------------------------------
+
+std::vector<ReportedEvent> reportedEvents(const ChildProcess& saver)
+{
+    static const std::string prefix = "Sylvara: event ";
+    std::vector<ReportedEvent> events;
+    std::string text = standardError(saver);
+    size_t lineStart = 0;
+    for (size_t end; (end = text.find('\n', lineStart)) != std::string::npos; lineStart = end + 1) {
+        std::string line = text.substr(lineStart, end - lineStart);
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        // "WHAT at T ms: OUTCOME"; WHAT may hold spaces, so the last " at " splits it off.
+        size_t at = line.rfind(" at ");
+        size_t colon = line.rfind(" ms: ");
+        if (at == std::string::npos || colon == std::string::npos || at < prefix.size() || colon < at)
+            continue;
+        ReportedEvent event;
+        event.what = line.substr(prefix.size(), at - prefix.size());
+        event.ticks = static_cast<uint32_t>(std::strtoul(line.c_str() + at + 4, nullptr, 10));
+        event.quit = line.compare(colon + 5, std::string::npos, "quit") == 0;
+        events.push_back(event);
+    }
+    return events;
+}
+
+static int findReported(const std::vector<ReportedEvent>& events, const std::string& what, size_t skip,
+                        uint32_t minTicks)
+{
+    for (size_t i = skip; i < events.size(); ++i) {
+        if (events[i].what == what && events[i].ticks >= minTicks)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int waitForReportedEvent(ChildProcess& saver, const std::string& what, int timeoutMs, size_t skip,
+                         uint32_t minTicks)
+{
+    Clock::time_point start = Clock::now();
+    for (;;) {
+        // Looked at before the report is read: a saver that ended has written all it will write.
+        bool running = isRunning(saver);
+        int found = findReported(reportedEvents(saver), what, skip, minTicks);
+        if (found >= 0 || !running || elapsedMs(start) >= timeoutMs)
+            return found;
+        sleepMs(20);
+    }
 }
 
 // ---- virtual X server --------------------------------------------------------------------
@@ -452,6 +566,24 @@ bool requestWindowClose(const VirtualScreen& screen, unsigned long window)
     XSync(x, False);
     XCloseDisplay(x);
     return sent != 0;
+}
+
+int moveMouseUntilReported(const VirtualScreen& screen, ChildProcess& saver, int x, int y, uint32_t minTicks,
+                           int timeoutMs, size_t skip)
+{
+    Clock::time_point start = Clock::now();
+    for (;;) {
+        int already = findReported(reportedEvents(saver), "mouse motion", skip, minTicks);
+        if (already >= 0)
+            return already;
+        if (!moveMouse(screen, x, y) || !moveMouse(screen, x + 37, y + 23))
+            return -1;
+        int left = timeoutMs - elapsedMs(start);
+        int found =
+            waitForReportedEvent(saver, "mouse motion", std::max(0, std::min(left, 200)), skip, minTicks);
+        if (found >= 0 || !isRunning(saver) || elapsedMs(start) >= timeoutMs)
+            return found;
+    }
 }
 
 // ---- screenshots -------------------------------------------------------------------------

@@ -67,6 +67,41 @@ long processorTicks(int pid);
 // false when that does not happen within the time.
 bool quietWithin(int pid, long ticks, int milliseconds);
 
+// The processes below pid (its children, theirs, ...), from /proc.
+std::vector<pid_t> descendantsOf(pid_t pid);
+// The first of pids whose executable is the file at path; -1 when none is.
+pid_t processRunning(const std::vector<pid_t>& pids, const std::string& path);
+// Waits until the process is blocked waiting for a child of its own (the kernel's wait channel
+// in /proc/PID/wchan is "do_wait"): the sign that it has come to its wait. False after
+// timeoutMs, or once it has ended.
+bool waitUntilWaitingForChild(pid_t pid, int timeoutMs);
+
+// A part a test needs is missing (a tool, a library, a display): the test is skipped, or fails
+// under CI (underCi), where every check that is named must run. Use in a test body or SetUp.
+#define SKIP_OR_FAIL_WITHOUT(what)                                                                           \
+    do {                                                                                                     \
+        if (underCi())                                                                                       \
+            FAIL() << "missing: " << (what) << " (CI runs every check)";                                     \
+        GTEST_SKIP() << "missing: " << (what);                                                               \
+    } while (false)
+
+// ---- what the saver reports ----------------------------------------------------------------
+
+// One event as the saver reported handling it, with SYLVARA_REPORT_EVENTS=1 in its environment:
+// "Sylvara: event WHAT at T ms: quit|ignored" on its standard error.
+struct ReportedEvent {
+    std::string what;   // "key press space", "button release 3", "mouse motion", "close request", ...
+    uint32_t ticks = 0; // the saver's clock when it handled the event, ms
+    bool quit = false;  // the event made it quit
+};
+// Every event reported so far, in the order handled; an unfinished last line is left out.
+std::vector<ReportedEvent> reportedEvents(const ChildProcess& saver);
+// Waits until the saver has reported an event named `what` handled at `minTicks` ms or later,
+// counting only reports after the first `skip`; its index in reportedEvents, or -1 after
+// timeoutMs (or once the saver has ended without reporting it).
+int waitForReportedEvent(ChildProcess& saver, const std::string& what, int timeoutMs, size_t skip = 0,
+                         uint32_t minTicks = 0);
+
 // ---- virtual X server --------------------------------------------------------------------
 
 constexpr uint32_t kScreenBackground = 0xc0ffee; // 0xRRGGBB of the bare root window
@@ -100,6 +135,12 @@ bool moveMouse(const VirtualScreen& screen, int x, int y);
 bool clickMouse(const VirtualScreen& screen, int button);
 // A window manager's close request: a WM_PROTOCOLS / WM_DELETE_WINDOW client message.
 bool requestWindowClose(const VirtualScreen& screen, unsigned long window);
+// Moves the pointer back and forth (around x, y) until the saver reports a mouse motion handled
+// at minTicks ms of its clock or later (SYLVARA_REPORT_EVENTS), counting only reports after the
+// first `skip` (motion sent earlier may be reported late); that report's index in
+// reportedEvents, or -1 after timeoutMs or when the saver ends without one.
+int moveMouseUntilReported(const VirtualScreen& screen, ChildProcess& saver, int x, int y, uint32_t minTicks,
+                           int timeoutMs, size_t skip = 0);
 
 // ---- screenshots -------------------------------------------------------------------------
 

@@ -21,6 +21,9 @@ std::string readFileText(const std::string& path); // "" when the file cannot be
 bool fileExists(const std::string& path);
 void makeFolders(const std::string& path);
 std::string executablePath(); // this program's own file (/proc/self/exe); "" when unreadable
+// True under continuous integration: CI is set and is neither empty, "0" nor "false". A check that
+// misses a real part it needs (a tool, a library, a display) fails there instead of skipping.
+bool underCi();
 // The build's installation tree as seen from a program one folder below the build folder:
 // build*/bench/bench_frame -> build*/sylvara.
 std::string builtInstallTree();
