@@ -6,6 +6,8 @@
 // the next size, so that small sizes do not blur twice.
 #include "artwork.h"
 
+#include "resources/byte_writer.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -13,18 +15,6 @@ namespace {
 
 const int kIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
 const int kLargestDib = 64; // sizes above are stored as PNG
-
-void putU16(std::vector<unsigned char>& out, unsigned value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void putU32(std::vector<unsigned char>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
-}
 
 // The leaf on a clear square of size x size, turned 20 degrees and filling most of it.
 cairo_surface_t* paintIconLeaf(cairo_surface_t* leaf, int size)

@@ -66,6 +66,18 @@ bool hostWindowsExist()
     return true;
 }
 
+// The window's attributes on a connection of its own, which is closed; an X error (no such
+// window) is kept from ending the process and reads as not found.
+static Status windowAttributes(::Display* connection, intptr_t window, XWindowAttributes& attributes)
+{
+    XErrorHandler old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    Status found = XGetWindowAttributes(connection, static_cast<Window>(window), &attributes);
+    XSync(connection, False);
+    XSetErrorHandler(old);
+    XCloseDisplay(connection);
+    return found;
+}
+
 bool hostWindowSize(intptr_t window, int& width, int& height)
 {
     if (window <= 0)
@@ -73,12 +85,8 @@ bool hostWindowSize(intptr_t window, int& width, int& height)
     ::Display* connection = XOpenDisplay(nullptr);
     if (!connection)
         return false;
-    XErrorHandler old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     XWindowAttributes attributes;
-    Status found = XGetWindowAttributes(connection, static_cast<Window>(window), &attributes);
-    XSync(connection, False);
-    XSetErrorHandler(old);
-    XCloseDisplay(connection);
+    Status found = windowAttributes(connection, window, attributes);
     if (!found)
         return false;
     width = attributes.width;
@@ -193,12 +201,8 @@ bool hostWindowDrawable(intptr_t window, std::string& why)
     ::Display* connection = XOpenDisplay(nullptr);
     if (!connection)
         return true; // nothing to tell: opening the display says what is wrong
-    XErrorHandler old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     XWindowAttributes attributes;
-    Status found = XGetWindowAttributes(connection, static_cast<Window>(window), &attributes);
-    XSync(connection, False);
-    XSetErrorHandler(old);
-    XCloseDisplay(connection);
+    Status found = windowAttributes(connection, window, attributes);
     if (!found)
         return true; // gone meanwhile: the watch reports that
     if (attributes.c_class == InputOnly) {
