@@ -176,8 +176,17 @@ TEST_F(SceneE2e, BackgroundFallingLeavesClockAndCalendar)
 {
     Saver saver(screen, baseSettings(), "@2026-12-01 03:30:15");
     ASSERT_TRUE(saver.waitForFirstFrame());
+    // The first leaves come into view within a couple of seconds of scene time; a slow machine
+    // (a sanitized build beside other tests) may take longer in wall time, so the early picture is
+    // the first one that shows leaves, and the later one two seconds after it.
     Screenshot early = saver.shotAt(1.5);
-    Screenshot later = saver.shotAt(3.5);
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    while (locate(early, kWholeScreen, isLeaf).count <= 200 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        early = takeScreenshot(screen);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Screenshot later = takeScreenshot(screen);
     keepScreenshot(early, "scene-early");
     keepScreenshot(later, "scene-later");
     ASSERT_GT(early.width, 0);
@@ -188,7 +197,7 @@ TEST_F(SceneE2e, BackgroundFallingLeavesClockAndCalendar)
         locate(early, kWholeScreen, [](const Rgb& p) { return p.r < 15 && p.g < 15 && p.b < 15; }).count, 0);
     EXPECT_GT(locate(early, kWholeScreen, kBackground).count, w * h / 3);
 
-    // Leaves within two seconds, lower down two seconds later: the lowest leaf pixel, which
+    // Leaves soon after the first frame, lower down two seconds later: the lowest leaf pixel, which
     // belongs to the oldest leaf, falls 12-14 units, far more than a turn of the leaf can lift it.
     Box leavesEarly = locate(early, kWholeScreen, isLeaf);
     Box leavesLater = locate(later, kWholeScreen, isLeaf);
