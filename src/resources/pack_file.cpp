@@ -66,8 +66,9 @@ struct HeaderWindow {
     size_t size = 0;                        // kPackHeaderBuffer, or the file's size when smaller
     uint64_t start = 0;                     // where bytes[0] is in the pack
     size_t filled = 0;                      // how many of bytes hold the pack's bytes
-    size_t firstHeld = 0;                   // entries firstHeld.. are held in bytes ...
-    size_t heldCount = 0;                   // ... this many of them
+    size_t firstHeld = 0;                   // the first entry held in bytes; those after it are
+                                            // held there too, or hold nothing
+    size_t heldCount = 0;                   // how many entries are held in bytes
     size_t heldFrom = 0, heldTo = 0;        // the stretch of bytes they take
 };
 
@@ -84,8 +85,11 @@ void keepHeldEntries(PackFile& pack, HeaderWindow& window)
         std::unique_ptr<unsigned char[]> stretch(new unsigned char[used]);
         std::memcpy(stretch.get(), window.bytes.get() + window.heldFrom, used);
         const unsigned char* from = window.bytes.get() + window.heldFrom;
-        for (size_t i = window.firstHeld; i < window.firstHeld + window.heldCount; ++i)
-            pack.held[i] = stretch.get() + (pack.held[i] - from);
+        // Empty entries and entries left on file lie among the held ones, holding nothing.
+        for (size_t i = window.firstHeld; i < pack.held.size(); ++i) {
+            if (pack.held[i])
+                pack.held[i] = stretch.get() + (pack.held[i] - from);
+        }
         pack.blocks.push_back(std::move(stretch));
     }
     window.heldCount = 0;

@@ -276,6 +276,16 @@ TEST(PackFile, BufferedOpeningSeesWhatTheImageHolds)
         c.entries.push_back({"fifth", bytesOf("after a large one")});
         cases.push_back(std::move(c));
     }
+    // Entries that hold nothing (an empty one, one left on file) among the held ones of one
+    // buffer: the held ones after them are kept as well.
+    cases.push_back({"empty and large entries among small ones",
+                     {{"zeta", bytesOf("fives")},
+                      {"Alpha", {}},
+                      {"m", bytesOf("abc")},
+                      {"large", Bytes(kPackHeaderBuffer + 10, 'l')},
+                      {"n", bytesOf("after")},
+                      {"", {}},
+                      {"o", bytesOf("last")}}});
     // Many entries of every size from nothing to past the buffer, names of every length.
     {
         Case c{"mixed sizes", {}};
