@@ -24,16 +24,6 @@ namespace {
 
 // --- the saver process and the screen ----------------------------------------------------------
 
-std::string fakeTimeLibrary()
-{
-    for (const char* path :
-         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
-          "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1", "/usr/lib/faketime/libfaketimeMT.so.1"})
-        if (fileExists(path))
-            return path;
-    return "";
-}
-
 Rgb pixelAt(const Screenshot& shot, int x, int y)
 {
     const unsigned char* p = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];

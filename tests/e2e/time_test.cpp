@@ -19,16 +19,6 @@
 
 namespace {
 
-std::string fakeTimeLibrary()
-{
-    for (const char* path :
-         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
-          "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1", "/usr/lib/faketime/libfaketimeMT.so.1"})
-        if (fileExists(path))
-            return path;
-    return "";
-}
-
 // The environment that fakes the wall clock only: from the file, read anew at every call.
 EnvChanges fakeWallClock(const std::string& timestampFile, const std::string& fixedTime = "")
 {

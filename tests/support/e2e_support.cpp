@@ -343,6 +343,17 @@ int waitForReportedEvent(ChildProcess& saver, const std::string& what, int timeo
     }
 }
 
+// libfaketime (Debian package faketime), multi-threaded flavour; "" when it is not installed.
+std::string fakeTimeLibrary()
+{
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+          "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1", "/usr/lib/faketime/libfaketimeMT.so.1"})
+        if (fileExists(path))
+            return path;
+    return "";
+}
+
 // ---- virtual X server --------------------------------------------------------------------
 
 std::string findInPath(const std::string& name)

@@ -206,3 +206,5 @@ std::vector<std::string> sandboxEnvironment(const SaverSandbox& sandbox, const s
                                             const EnvChanges& extra = {});
 bool startSylvara(ChildProcess& child, const SaverSandbox& sandbox, const std::string& display,
                   const std::vector<std::string>& args = {}, const EnvChanges& extra = {});
+
+std::string fakeTimeLibrary(); // libfaketimeMT.so.1 of the faketime package, "" when missing
