@@ -17,11 +17,15 @@ constexpr int32_t kLargestPackEntryCount = 65536;
 // memory and texture), besides the bytes of each name longer than a string holds in place (15).
 // At the entry limit: 4 MiB, plus 8.4 MiB at most for long names.
 constexpr size_t kPackIndexBytesPerEntry = 64;
-// Opening a pack reads it through a buffer of this many bytes (at most the file's size). An
-// entry that fits in the buffer with its header is held in memory from that reading; larger
-// entries (the backgrounds) are read when they are asked for. So what an open pack holds is at
-// most its index, the file's size and an eighth more, and one buffer.
+// Opening a pack reads it through a buffer of this many bytes at first (at most what is left of
+// the file). An entry that fits in this many bytes with its header is held in memory from that
+// reading; larger entries (the backgrounds) are read when they are asked for. While the entries
+// read fill the buffer, the next buffer is twice as large, up to kPackReadAhead, so that a pack
+// of many small entries is read in a few large reads; a buffer that is not filled by held
+// entries brings the next one back to this size. So what an open pack holds is at most its
+// index, the file's size and an eighth more, and one buffer.
 constexpr size_t kPackHeaderBuffer = size_t(1) << 20;
+constexpr size_t kPackReadAhead = size_t(16) << 20;
 
 // A picture is decoded only when its header asks for at most this many pixels (4 bytes each once
 // converted to RGBA: 16 MiB), and only when it is a PNG or a BMP, the formats the packs use.

@@ -3,7 +3,9 @@
 // Opening a pack walks its entry headers once, each header where the one before says it starts,
 // and records per entry the name, the offset and the size. The walk reads through a buffer that
 // is refilled from the header on when the header is not in it: one read per buffer full of small
-// entries, one per entry only where entries are large. A pack on file keeps its file open and
+// entries, one per entry only where entries are large. The buffer doubles while the entries in
+// it are all held, so that a pack of small entries costs a few large reads, about what one read
+// of the whole file costs. A pack on file keeps its file open and
 // reads an entry only when it is asked for; a pack parsed from memory hands out views into its
 // image. Every count and size is checked against the bytes left before anything is reserved, and
 // a count above kLargestPackEntryCount is refused as well, so the index costs at most
@@ -63,7 +65,8 @@ bool readFromImage(const PackFile& pack, uint64_t offset, size_t count, unsigned
 // what the pack holds stays close to the entries' own bytes.
 struct HeaderWindow {
     std::unique_ptr<unsigned char[]> bytes; // not cleared first: only read bytes are looked at
-    size_t size = 0;                        // kPackHeaderBuffer, or the file's size when smaller
+    size_t size = 0;                        // kPackHeaderBuffer up to kPackReadAhead, at most
+                                            // what was left of the file when it was made
     uint64_t start = 0;                     // where bytes[0] is in the pack
     size_t filled = 0;                      // how many of bytes hold the pack's bytes
     size_t firstHeld = 0;                   // the first entry held in bytes; those after it are
@@ -72,44 +75,53 @@ struct HeaderWindow {
     size_t heldFrom = 0, heldTo = 0;        // the stretch of bytes they take
 };
 
-// Keeps the entries held in the window with the pack, and leaves the window free for reuse.
-void keepHeldEntries(PackFile& pack, HeaderWindow& window)
+// Keeps the entries held in the window with the pack, and leaves the window free for reuse. True
+// when the window was kept whole (its held entries filled it): the window's bytes are then gone
+// and a new buffer is needed.
+bool keepHeldEntries(PackFile& pack, HeaderWindow& window)
 {
     if (window.heldCount == 0)
-        return;
+        return false;
+    window.heldCount = 0;
     const size_t used = window.heldTo - window.heldFrom;
     if (used >= window.size - window.size / 8) {
         pack.blocks.push_back(std::move(window.bytes)); // the buffer moves, the views stay good
-        window.bytes.reset(new unsigned char[window.size]);
-    } else {
-        std::unique_ptr<unsigned char[]> stretch(new unsigned char[used]);
-        std::memcpy(stretch.get(), window.bytes.get() + window.heldFrom, used);
-        const unsigned char* from = window.bytes.get() + window.heldFrom;
-        // Empty entries and entries left on file lie among the held ones, holding nothing.
-        for (size_t i = window.firstHeld; i < pack.held.size(); ++i) {
-            if (pack.held[i])
-                pack.held[i] = stretch.get() + (pack.held[i] - from);
-        }
-        pack.blocks.push_back(std::move(stretch));
+        return true;
     }
-    window.heldCount = 0;
+    std::unique_ptr<unsigned char[]> stretch(new unsigned char[used]);
+    std::memcpy(stretch.get(), window.bytes.get() + window.heldFrom, used);
+    const unsigned char* from = window.bytes.get() + window.heldFrom;
+    // Empty entries and entries left on file lie among the held ones, holding nothing.
+    for (size_t i = window.firstHeld; i < pack.held.size(); ++i) {
+        if (pack.held[i])
+            pack.held[i] = stretch.get() + (pack.held[i] - from);
+    }
+    pack.blocks.push_back(std::move(stretch));
+    return false;
 }
 
-// The count bytes at pos (pos + count <= total, count <= the buffer's size): in the image of a
+// The count bytes at pos (pos + count <= total, count <= kPackHeaderBuffer): in the image of a
 // pack parsed from memory, else in the window, read from pos on when it does not hold them yet.
-// Null when the read fails.
+// A window whose held entries filled it is followed by one twice its size (up to
+// kPackReadAhead), any other by one of kPackHeaderBuffer; never larger than what is left of the
+// file, which keeps it at least count long. Null when the read fails.
 const unsigned char* bytesAt(PackFile& pack, uint64_t total, HeaderWindow& window, uint64_t pos, size_t count)
 {
     if (pack.file.handle == -1)
         return pack.bytes.data() + pos;
-    if (pos < window.start || pos - window.start + count > window.filled) {
-        keepHeldEntries(pack, window);
-        const size_t fill = static_cast<size_t>(std::min<uint64_t>(window.size, total - pos));
+    if (!window.bytes || pos < window.start || pos - window.start + count > window.filled) {
+        const bool keptWhole = keepHeldEntries(pack, window);
+        const size_t wanted = keptWhole ? std::min(window.size * 2, kPackReadAhead) : kPackHeaderBuffer;
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(wanted, total - pos));
+        if (!window.bytes || window.size != size) {
+            window.bytes.reset(new unsigned char[size]);
+            window.size = size;
+        }
         window.filled = 0;
-        if (!readFileAt(pack.file, pos, fill, window.bytes.get()))
+        if (!readFileAt(pack.file, pos, size, window.bytes.get()))
             return nullptr;
         window.start = pos;
-        window.filled = fill;
+        window.filled = size;
     }
     return window.bytes.get() + (pos - window.start);
 }
@@ -143,11 +155,7 @@ bool indexEntries(PackFile& pack, uint64_t total, std::string* problem)
     pack.offsets.reserve(entries);
     pack.sizes.reserve(entries);
     pack.held.reserve(entries);
-    HeaderWindow window;
-    if (pack.file.handle != -1) {
-        window.size = static_cast<size_t>(std::min<uint64_t>(total, kPackHeaderBuffer));
-        window.bytes.reset(new unsigned char[window.size]);
-    }
+    HeaderWindow window; // its first buffer is made by the first read
 
     // The longest header: the length byte, a name of 127 bytes and the data size.
     constexpr size_t kLongestHeader = 1 + 127 + 4;
@@ -180,13 +188,14 @@ bool indexEntries(PackFile& pack, uint64_t total, std::string* problem)
         if (size > total - pos)
             return refuse(problem, where() + " " + quotedName(name) + ": data size " + std::to_string(size) +
                                        " but only " + byteCount(total - pos) + " left");
-        // An entry that fits in the buffer with its header is held from the walk's reading (read
-        // again from its header when it runs past the buffer's end); a larger one waits on file.
+        // An entry that fits in kPackHeaderBuffer with its header is held from the walk's reading
+        // (read again from its header when it runs past the buffer's end); a larger one waits on
+        // file.
         const unsigned char* held = nullptr;
         const uint64_t whole = pos + size - entryStart;
         if (pack.file.handle == -1) {
             held = pack.bytes.data() + pos;
-        } else if (size > 0 && whole <= window.size) { // an empty entry needs nothing held
+        } else if (size > 0 && whole <= kPackHeaderBuffer) { // an empty entry needs nothing held
             const unsigned char* at = bytesAt(pack, total, window, entryStart, static_cast<size_t>(whole));
             if (!at)
                 return refuse(problem, unreadable);

@@ -5,8 +5,9 @@
 // name ends at its first NUL). This side reads untrusted bytes only and needs neither GL nor
 // SDL; pack_texture.h turns picture entries into shared, counted GL textures.
 // A pack opened from a file is indexed at once (every name and size checked against the file),
-// reading the file through a buffer of kPackHeaderBuffer bytes: the entries that fit in it whole
-// are held from that reading, larger ones are read only when they are asked for, so the two
+// reading the file through a buffer (kPackHeaderBuffer bytes, growing up to kPackReadAhead over
+// small entries): the entries that fit in kPackHeaderBuffer whole are held from that reading,
+// larger ones are read only when they are asked for, so the two
 // backgrounds a run does not show never take memory. A large entry handed out as EntryBytes is
 // read once and held while the pack is open; a large picture is read for its decoding only and
 // not held, since its texture holds it.

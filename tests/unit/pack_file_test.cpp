@@ -254,6 +254,31 @@ TEST(PackFile, SmallEntriesOfAPackOnFileAreHeldFromTheOpening)
     EXPECT_EQ(entryText(*pack, "three"), "defgh");
 }
 
+// The opening's buffer grows while small entries fill it, but what it holds stays what a buffer
+// of the first size holds: every small entry, and no entry too large for that size, however
+// large the buffer has grown when the walk reaches it.
+TEST(PackFile, GrownBufferHoldsSmallEntriesOnly)
+{
+    TempDir dir;
+    const std::string path = dir.file("grown.pak");
+    std::vector<PackEntrySource> entries;
+    for (size_t i = 0; i < 3000; ++i)
+        entries.push_back({"s" + std::to_string(i), Bytes(4000, static_cast<unsigned char>(i))});
+    entries.push_back({"large", Bytes(kPackHeaderBuffer, 'L')});
+    entries.push_back({"after", bytesOf("small again")});
+    writeFileBytes(path, encodePack(entries));
+    PackPtr pack(readPack(path));
+    ASSERT_TRUE(pack);
+    ASSERT_EQ(truncate(path.c_str(), 4), 0);
+    for (size_t i = 0; i < 3000; i += 499)
+        EXPECT_EQ(Bytes(findEntryBytes(*pack, "s" + std::to_string(i)).data,
+                        findEntryBytes(*pack, "s" + std::to_string(i)).data + 4000),
+                  entries[i].bytes)
+            << i;
+    EXPECT_EQ(findEntryBytes(*pack, "large").data, nullptr); // left on file, and the file is gone
+    EXPECT_EQ(entryText(*pack, "after"), "small again");
+}
+
 // The opening reads the file through a buffer: whatever the entries' sizes and wherever their
 // headers fall against the buffer's edges, a pack on file has the same entries, at the same
 // places, with the same bytes, as the same pack parsed from memory.
@@ -299,6 +324,19 @@ TEST(PackFile, BufferedOpeningSeesWhatTheImageHolds)
                 data[b] = static_cast<unsigned char>(seed >> (b % 24));
             c.entries.push_back({name, data});
         }
+        cases.push_back(std::move(c));
+    }
+    // Small entries past several doublings of the buffer (1, 2, 4 and 8 MiB), then a large one
+    // and more small ones inside a grown buffer, then small ones in buffers of the first size.
+    {
+        Case c{"small entries through grown buffers", {}};
+        for (size_t i = 0; i < 3500; ++i)
+            c.entries.push_back(
+                {"s" + std::to_string(i), Bytes(3989 + i % 23, static_cast<unsigned char>(i))});
+        c.entries.push_back({"large", Bytes(kPackHeaderBuffer + 10, 'l')});
+        for (size_t i = 0; i < 600; ++i)
+            c.entries.push_back(
+                {"t" + std::to_string(i), Bytes(5001 + i % 7, static_cast<unsigned char>(i + 1))});
         cases.push_back(std::move(c));
     }
     for (const Case& c : cases) {
