@@ -26,17 +26,17 @@ constexpr int kRoundingTolerance = 3;
 
 struct Step {
     const char* what;
-    uint32_t ticks;        // scene time, ms
+    uint32_t ticks; // scene time, ms
     int day, hour, minute, second;
-    int viewWidth = 0;     // above 0: the window is resized to this viewport before the frame
+    int viewWidth = 0; // above 0: the window is resized to this viewport before the frame
     int viewHeight = 0;
-    bool kill = false;     // Escape before the frame
+    bool kill = false; // Escape before the frame
 };
 
 struct Frame {
     std::vector<unsigned char> pixels; // the viewport, RGBA, bottom row first
     int width = 0, height = 0;
-    uint32_t captures = 0;             // pictures taken up to this frame (the cached run)
+    uint32_t captures = 0; // pictures taken up to this frame (the cached run)
 };
 
 std::vector<Frame> drawSteps(const Settings& chosen, bool cached, int width, int height,
@@ -179,12 +179,9 @@ TEST(OverlayCache, PicturesAnOverlayAgainOnlyWhenItChanged)
 {
     const int width = 480, height = 300;
     const std::vector<Step> steps = {
-        {"first frame", 16, 1, 23, 59, 58},
-        {"the read-out's first rate", 40, 1, 23, 59, 58},
-        {"nothing changed", 60, 1, 23, 59, 58},
-        {"nothing changed, later", 900, 1, 23, 59, 58},
-        {"the colon shows", 1016, 1, 23, 59, 59},
-        {"the day turns over", 2016, 2, 0, 0, 0},
+        {"first frame", 16, 1, 23, 59, 58},       {"the read-out's first rate", 40, 1, 23, 59, 58},
+        {"nothing changed", 60, 1, 23, 59, 58},   {"nothing changed, later", 900, 1, 23, 59, 58},
+        {"the colon shows", 1016, 1, 23, 59, 59}, {"the day turns over", 2016, 2, 0, 0, 0},
     };
     std::vector<Frame> frames = drawSteps(everyOverlaySettings(), true, width, height, steps);
     ASSERT_EQ(frames.size(), steps.size());
