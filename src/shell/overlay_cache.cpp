@@ -31,7 +31,8 @@ OverlayPartKey keyOf(const MeshPart& part)
     key.vertices = part.vertices;
     key.texture = part.texture;
     key.triangleCount = part.triangleCount;
-    key.state = (part.savedDepthTest ? 1u : 0u) | (part.savedNormalize ? 2u : 0u) | (part.savedLighting ? 4u : 0u);
+    key.state =
+        (part.savedDepthTest ? 1u : 0u) | (part.savedNormalize ? 2u : 0u) | (part.savedLighting ? 4u : 0u);
     for (int i = 0; i < kLightCount; ++i)
         key.state |= part.savedLights[i] ? 8u << i : 0u;
     std::memcpy(key.modelview, part.savedModelview, sizeof key.modelview);
@@ -277,7 +278,8 @@ void takePicture(OverlayCache& cache, OverlayPicture& picture, const OverlayGrou
     if (!isEmpty(box)) {
         // Inside the live box the picture holds only what lies below the live parts.
         drawOverBoth(cache, group.begin, live0, live0, live0, box);
-        writePremultiplied(cache, box.width, box.height, cache.rgba, rect.width, box.x - rect.x, box.y - rect.y);
+        writePremultiplied(cache, box.width, box.height, cache.rgba, rect.width, box.x - rect.x,
+                           box.y - rect.y);
     }
     bool fits = upload(picture.texture, picture.textureSize, rect.width, rect.height, cache.rgba);
     picture.overPictured = false;
@@ -385,7 +387,11 @@ void prepareOverlay(OverlayCache& cache, SceneNode& root, bool onScreen)
     if (i < cache.parts.size())
         cache.groups.push_back(OverlayGroup{i, cache.parts.size(), -1});
 
-    if (!onScreen) {
+    // The first frame is drawn as layers: the driver prepares what capturing and drawing the
+    // pictures needs while the second is drawn, and the first frame reaches the screen as soon
+    // as it did before.
+    bool firstFrame = cache.frames++ == 0;
+    if (!onScreen || firstFrame) {
         for (OverlayGroup& group : cache.groups)
             group.picture = -1;
         return;

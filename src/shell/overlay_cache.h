@@ -37,17 +37,17 @@ struct OverlayRect {
 
 // One overlay's picture.
 struct OverlayPicture {
-    const SceneNode* node = nullptr; // borrowed: the overlay pictured (compared, never followed)
-    bool used = false;               // an overlay drew with it this frame
-    bool pictured = false;           // false: drawn as layers (nothing captured yet, or too large)
-    bool overPictured = false;       // overTexture holds layers above the live parts
-    std::vector<OverlayPartKey> keys; // the parts it was pictured from, in drawing order
+    const SceneNode* node = nullptr;   // borrowed: the overlay pictured (compared, never followed)
+    bool used = false;                 // an overlay drew with it this frame
+    bool pictured = false;             // false: drawn as layers (nothing captured yet, or too large)
+    bool overPictured = false;         // overTexture holds layers above the live parts
+    std::vector<OverlayPartKey> keys;  // the parts it was pictured from, in drawing order
     size_t liveBegin = 0, liveEnd = 0; // of those, the span drawn live (equal: none)
-    OverlayRect rect;                // the static layers' picture
-    OverlayRect liveRect;            // inside rect: around the live parts (empty: none)
-    GLuint texture = 0;              // owned: the layers (around the live box: those below it)
-    GLuint overTexture = 0;          // owned: inside liveRect, the layers above the live parts
-    int textureSize[2] = {0, 0};     // pixels allocated, powers of two
+    OverlayRect rect;                  // the static layers' picture
+    OverlayRect liveRect;              // inside rect: around the live parts (empty: none)
+    GLuint texture = 0;                // owned: the layers (around the live box: those below it)
+    GLuint overTexture = 0;            // owned: inside liveRect, the layers above the live parts
+    int textureSize[2] = {0, 0};       // pixels allocated, powers of two
     int overTextureSize[2] = {0, 0};
 };
 
@@ -66,6 +66,7 @@ struct OverlayCache {
     GLint viewport[4] = {0, 0, 0, 0};                      // what the pictures were taken for
     double projection[16] = {};
     uint32_t captures = 0; // pictures taken since the cache was made (each over black and white)
+    uint32_t frames = 0;   // frames prepared; the first is drawn as layers
     OverlayCache() = default;
     ~OverlayCache(); // forgets itself in appState; the textures go with the GL context
     OverlayCache(const OverlayCache&) = delete;
@@ -76,7 +77,8 @@ struct OverlayCache {
 // and go) with every part queued instead of drawn, the parts taken out of the transparent queue
 // and grouped by overlay, and a new picture taken of each overlay whose parts changed. Leaves
 // the colour buffer undefined inside the pictures' rectangles: the scene's frame is drawn over
-// it. onScreen false (the window is gone): nothing is read back, the overlay is drawn as layers.
+// it. In the first frame, and with onScreen false (the window is gone), nothing is read back and
+// the overlay is drawn as layers.
 void prepareOverlay(OverlayCache& cache, SceneNode& root, bool onScreen);
 // The overlay over the finished scene (after drawTransparent): each picture, its live parts,
 // the picture above them; the rest as layers.

@@ -174,7 +174,8 @@ TEST(OverlayCache, DrawsWhatTheLayersDrawOnANarrowScreen)
 
 // Each overlay is pictured again only when what it shows changed: a frame with nothing new
 // takes no picture, the colon's blink takes one of the clock alone, a new day one of the
-// calendar and of the clock (its hour and minute change too).
+// calendar and of the clock (its hour and minute change too). The first frame is drawn as
+// layers and the pictures are taken in the second.
 TEST(OverlayCache, PicturesAnOverlayAgainOnlyWhenItChanged)
 {
     const int width = 480, height = 300;
@@ -185,7 +186,8 @@ TEST(OverlayCache, PicturesAnOverlayAgainOnlyWhenItChanged)
     };
     std::vector<Frame> frames = drawSteps(everyOverlaySettings(), true, width, height, steps);
     ASSERT_EQ(frames.size(), steps.size());
-    EXPECT_GE(frames[0].captures, 3u); // calendar, clock, read-out
+    EXPECT_EQ(frames[0].captures, 0u);
+    EXPECT_EQ(frames[1].captures, 3u); // calendar, clock, read-out
     EXPECT_EQ(frames[2].captures, frames[1].captures);
     EXPECT_EQ(frames[3].captures, frames[2].captures);
     EXPECT_EQ(frames[4].captures, frames[3].captures + 1);
