@@ -148,8 +148,9 @@ void setCapability(GLenum capability, bool enabled)
 }
 
 // With on, switches to the state a queued part was recorded with (depth test, normalize, lighting
-// and its lights, alpha test, blending); without, switches back to the frame's own.
-void setRecordedState(const MeshPart& part, bool alphaTest, bool on)
+// and its lights, alpha test, blending for a transparent part); without, switches back to the
+// frame's own.
+void setRecordedState(const MeshPart& part, bool alphaTest, bool blended, bool on)
 {
     if (!part.savedDepthTest)
         setCapability(GL_DEPTH_TEST, !on);
@@ -164,16 +165,17 @@ void setRecordedState(const MeshPart& part, bool alphaTest, bool on)
     }
     if (alphaTest)
         setCapability(GL_ALPHA_TEST, on);
-    setCapability(GL_BLEND, on);
+    if (blended)
+        setCapability(GL_BLEND, on);
 }
 
 void drawDeferredPart(const MeshPart& part)
 {
     Material m = readMaterial(part.material);
-    setRecordedState(part, m.alphaTest, true);
+    setRecordedState(part, m.alphaTest, m.transparent, true);
     glLoadMatrixd(part.savedModelview);
     drawArrays(part, m);
-    setRecordedState(part, m.alphaTest, false);
+    setRecordedState(part, m.alphaTest, m.transparent, false);
 }
 
 } // namespace
@@ -229,7 +231,7 @@ void destroyMeshPart(MeshPart* part)
 void drawMeshPart(MeshPart& part)
 {
     Material m = readMaterial(part.material);
-    if (m.transparent) {
+    if (m.transparent || sceneState.deferOpaqueParts) {
         glGetDoublev(GL_MODELVIEW_MATRIX, part.savedModelview);
         part.savedDepthTest = glIsEnabled(GL_DEPTH_TEST);
         part.savedNormalize = glIsEnabled(GL_NORMALIZE);
@@ -247,6 +249,11 @@ void drawMeshPart(MeshPart& part)
     drawArrays(part, m);
     if (m.alphaTest)
         glDisable(GL_ALPHA_TEST);
+}
+
+void drawQueuedPart(const MeshPart& part)
+{
+    drawDeferredPart(part);
 }
 
 void drawTransparent()

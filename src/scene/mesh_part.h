@@ -39,3 +39,7 @@ void destroyMeshPart(MeshPart* part); // releases the texture reference and dele
 
 void drawMeshPart(MeshPart& part);
 void drawTransparent(); // the parts queued this frame, in queue order
+// One queued part with the matrix and render state it was queued with (blended when its
+// material is transparent); leaves the modelview matrix at the part's. The caller keeps depth
+// writes off around it, as drawTransparent does.
+void drawQueuedPart(const MeshPart& part);

@@ -21,8 +21,11 @@ struct SceneState {
     std::vector<MeshPart*> transparentQueue; // not owned: parts deferred to the end of this frame
     uint32_t currentTicks = 0;               // the scene's time at the start of the frame, ms
     bool afterStall = false;                 // this frame follows a stall (not paid back)
-    SceneNode* currentNode = nullptr;        // not owned: the node being drawn
-    Animation* currentAnimation = nullptr;   // not owned: the animation whose callback runs
+    // While set, opaque parts are queued as transparent ones are, to be drawn later in queue
+    // order (the overlay's traversal, whose parts the shell draws after the scene).
+    bool deferOpaqueParts = false;
+    SceneNode* currentNode = nullptr;      // not owned: the node being drawn
+    Animation* currentAnimation = nullptr; // not owned: the animation whose callback runs
 };
 
 extern SceneState sceneState;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+struct OverlayCache;
 struct SceneNode;
 
 struct AppState {
@@ -22,8 +23,11 @@ struct AppState {
     Display* display = nullptr;       // owned
     SceneNode* sceneRoot = nullptr;   // owned: background and leaves
     SceneNode* overlayRoot = nullptr; // owned: calendar, clock, frame rate
-    uint32_t displayOpenedAt = 0;     // the monotonic clock as the display was opened, ms
-    SceneClock sceneClock;            // the frames' time (currentTicks), from displayOpenedAt
+    // Borrowed: the scene assembly's pictures of the overlay (overlay_cache.h); null draws the
+    // overlay as its layers.
+    OverlayCache* overlayCache = nullptr;
+    uint32_t displayOpenedAt = 0; // the monotonic clock as the display was opened, ms
+    SceneClock sceneClock;        // the frames' time (currentTicks), from displayOpenedAt
     // The background's opaque model fills every pixel of the view, so a frame need not clear
     // the colour buffer while the scene is up (set by the scene assembly).
     bool backgroundCoversView = false;

@@ -8,6 +8,7 @@
 #include "shell/app_state.h"
 #include "shell/frame_pacer.h"
 #include "shell/frame_times.h"
+#include "shell/overlay_cache.h"
 #include "shell/scene_assembly.h"
 
 #include <GL/gl.h>
@@ -136,13 +137,24 @@ void renderFrameAt(uint32_t ticks, bool afterStall)
     // Where the background covers the view, clearing the colour first only fills every
     // sample twice; the frames that take a killed scene down draw no background and are cleared.
     bool covered = appState.backgroundCoversView && !appState.sceneRoot->killRequested;
+    // The overlay goes first: a picture of it that changed is taken in the back buffer before
+    // the scene covers that place (overlay_cache.h); it is drawn over the finished scene.
+    OverlayCache* overlay = appState.overlayCache;
+    if (overlay) {
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -100.0f);
+        prepareOverlay(*overlay, *appState.overlayRoot, onScreen);
+    }
     if (onScreen)
         glClear(covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -100.0f);
     drawNode(*appState.sceneRoot);
-    drawNode(*appState.overlayRoot);
+    if (!overlay)
+        drawNode(*appState.overlayRoot);
     drawTransparent();
+    if (overlay)
+        drawOverlay(*overlay);
     if (onScreen)
         SDL_GL_SwapBuffers();
 }
@@ -269,6 +281,9 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
 
 void releaseScene()
 {
+    if (appState.overlayCache)
+        releaseOverlayCache(*appState.overlayCache);
+    appState.overlayCache = nullptr;
     delete appState.settings;
     appState.settings = nullptr;
     delete appState.sceneRoot;

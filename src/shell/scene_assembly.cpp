@@ -351,6 +351,7 @@ void buildScene(SceneAssembly& assembly)
 
     setPosition(overlayRoot, 0.0, 0.0, 0.0);
     addHook(overlayRoot, depthTestOffHook, 0);
+    appState.overlayCache = &assembly.overlayCache;
 }
 
 void fitSceneToDisplay(SceneAssembly& assembly)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "content/name_list.h"
+#include "shell/overlay_cache.h"
 
 struct SceneNode;
 
@@ -24,9 +25,11 @@ struct SceneAssembly {
     PlacedOverlay calendar;
     PlacedOverlay clock;
     PlacedOverlay frameRate;
+    OverlayCache overlayCache; // what the frames draw the overlay from (appState.overlayCache)
 };
 
-void buildScene(SceneAssembly& assembly); // reads appState.settings and display; sets both roots
+// Reads appState.settings and display; sets both roots, and appState.overlayCache to the assembly's.
+void buildScene(SceneAssembly& assembly);
 // Fits the background's cover, the leaves' start grid and the overlay's places to the display's
 // projection as it now lies; the shell calls it after the window changed size.
 void fitSceneToDisplay(SceneAssembly& assembly);

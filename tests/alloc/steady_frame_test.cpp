@@ -1,16 +1,23 @@
 // A frame in which no node is created or deleted makes no heap allocation. This program links
 // the allocation counter, which replaces the global operator new, so it is kept apart from the
-// other test programs; it draws 100 textured nodes with running animations under a real GL context.
+// other test programs; it draws 100 textured nodes with running animations under a real GL context,
+// and the saver's whole scene with every overlay drawn from its pictures.
 #include "scene/model_writer.h"
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
 #include "shell/main_loop.h"
+#include "shell/scene_assembly.h"
 #include "support/allocation_counter.h"
+#include "support/content_fixture.h"
 #include "support/fixture_pack.h"
 #include "support/gl_window.h"
+#include "support/overlay_settings.h"
 #include "support/png_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 TEST(SteadyFrame, MakesNoHeapAllocation)
 {
@@ -73,4 +80,47 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
     appState.sceneRoot = nullptr;
     appState.overlayRoot = nullptr;
     EXPECT_TRUE(sceneState.resourceManager.packs.empty());
+}
+
+// The whole frame of the saver with every overlay on, drawn from the overlay's pictures: once
+// the pictures are taken, frames in which nothing is created (no new leaf, digit or page) make
+// no heap allocation either.
+TEST(SteadyFrame, OfTheWholeSceneWithItsOverlayMakesNoHeapAllocation)
+{
+    GlTestWindow window(320, 200, true);
+    Settings settings = everyOverlaySettings();
+    appState.settings = &settings;
+    appState.display = &window.display;
+    content_fixture::resetContentState();
+    content_fixture::setFakeTime(2026, 12, 1, 3, 30, 15);
+    setBaseDirectory(sceneState.resourceManager, std::string(SYLVARA_INSTALL_TREE) + "/");
+    std::srand(3);
+    {
+        SceneAssembly assembly;
+        buildScene(assembly);
+        // The first leaf, the faces, the read-out's first rate and the pictures of them all.
+        for (uint32_t t = 1; t <= 3; ++t)
+            renderFrameAt(t * 16);
+        uint32_t captures = assembly.overlayCache.captures;
+        EXPECT_GE(captures, 3u);
+        // 400 ms more: the next leaf is owed 500 ms after the first at the soonest.
+        startCountingAllocations();
+        for (uint32_t t = 0; t < 100; ++t)
+            renderFrameAt(50 + t * 4);
+        EXPECT_EQ(stopCountingAllocations(), 0);
+        EXPECT_EQ(assembly.overlayCache.captures, captures);
+        kill(*appState.sceneRoot);
+        kill(*appState.overlayRoot);
+        while (!(appState.sceneRoot->dead && appState.overlayRoot->dead))
+            renderFrameAt(2000);
+        delete appState.sceneRoot;
+        delete appState.overlayRoot;
+        appState.sceneRoot = nullptr;
+        appState.overlayRoot = nullptr;
+        appState.backgroundCoversView = false;
+        releaseOverlayCache(assembly.overlayCache);
+    }
+    appState.settings = nullptr;
+    appState.display = nullptr;
+    setBaseDirectory(sceneState.resourceManager, "");
 }

@@ -1,0 +1,454 @@
+// How the overlay's pictures are kept; the why is in overlay_cache.h. A frame first draws the
+// overlay tree with every part queued, then walks each overlay's subtree in drawing order to
+// find which queued parts are its own (a part drawn this frame is matched, one of a killed node
+// is skipped), compares them with what its picture was taken from, and pictures it again when
+// they differ. A picture covers the window pixels of its static parts' vertices, a little
+// widened for the samples at their edges; the texture is a power of two at least that large,
+// drawn texel for pixel (GL_NEAREST, unscaled), so nothing is filtered.
+#include "shell/overlay_cache.h"
+
+#include "scene/mesh_part.h"
+#include "scene/scene_node.h"
+#include "scene/scene_state.h"
+#include "shell/app_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kEdgeSlack = 2; // pixels around a part's vertices that its edges may touch
+
+bool isLive(const MeshPart& part)
+{
+    return part.dynamicTexture && part.texture != 0;
+}
+
+OverlayPartKey keyOf(const MeshPart& part)
+{
+    OverlayPartKey key;
+    key.part = &part;
+    key.vertices = part.vertices;
+    key.texture = part.texture;
+    key.triangleCount = part.triangleCount;
+    key.state =
+        (part.savedDepthTest ? 1u : 0u) | (part.savedNormalize ? 2u : 0u) | (part.savedLighting ? 4u : 0u);
+    for (int i = 0; i < kLightCount; ++i)
+        key.state |= part.savedLights[i] ? 8u << i : 0u;
+    std::memcpy(key.modelview, part.savedModelview, sizeof key.modelview);
+    return key;
+}
+
+bool sameKey(const OverlayPartKey& a, const OverlayPartKey& b)
+{
+    return a.part == b.part && a.vertices == b.vertices && a.texture == b.texture &&
+           a.triangleCount == b.triangleCount && a.state == b.state &&
+           std::memcmp(a.modelview, b.modelview, sizeof a.modelview) == 0;
+}
+
+// Moves i past the parts of node's subtree that were queued, in the order drawNode queues them:
+// a node's own parts, then its children's.
+void matchSubtree(const SceneNode& node, const std::vector<MeshPart*>& parts, size_t& i)
+{
+    size_t owned = std::min(node.meshParts.size(), static_cast<size_t>(std::max(node.meshCount, 0)));
+    for (size_t p = 0; p < owned; ++p)
+        if (i < parts.size() && parts[i] == node.meshParts[p])
+            ++i;
+    for (const SceneNode* child : node.children)
+        matchSubtree(*child, parts, i);
+}
+
+bool isChildOf(const SceneNode& root, const SceneNode* node)
+{
+    return std::find(root.children.begin(), root.children.end(), node) != root.children.end();
+}
+
+// The index of the picture kept for an overlay node: its own, else one that no overlay uses any
+// more, else a new one.
+int pictureFor(OverlayCache& cache, const SceneNode& root, const SceneNode* node)
+{
+    for (size_t i = 0; i < cache.pictures.size(); ++i)
+        if (cache.pictures[i].node == node)
+            return static_cast<int>(i);
+    for (size_t i = 0; i < cache.pictures.size(); ++i) {
+        OverlayPicture& picture = cache.pictures[i];
+        if (!picture.used && !isChildOf(root, picture.node)) {
+            picture.node = node;
+            picture.pictured = false;
+            picture.keys.clear();
+            return static_cast<int>(i);
+        }
+    }
+    cache.pictures.emplace_back();
+    cache.pictures.back().node = node;
+    return static_cast<int>(cache.pictures.size() - 1);
+}
+
+// The window pixels that the parts' triangles may touch, inside the viewport.
+OverlayRect boundsOf(const OverlayCache& cache, size_t begin, size_t end)
+{
+    const GLint* viewport = cache.viewport;
+    const double* p = cache.projection;
+    double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
+    bool everywhere = false;
+    for (size_t k = begin; k < end && !everywhere; ++k) {
+        const MeshPart& part = *cache.parts[k];
+        const double* m = part.savedModelview;
+        for (int32_t v = 0; part.vertices && v < part.triangleCount * 3; ++v) {
+            double xyz[3];
+            std::memcpy(xyz, part.vertices + v * sizeof xyz, sizeof xyz);
+            double eye[4];
+            for (int r = 0; r < 4; ++r)
+                eye[r] = m[r] * xyz[0] + m[4 + r] * xyz[1] + m[8 + r] * xyz[2] + m[12 + r];
+            double clip[4];
+            for (int r = 0; r < 4; ++r)
+                clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+            if (!(clip[3] > 1e-9)) { // at or behind the eye: it may reach anywhere
+                everywhere = true;
+                break;
+            }
+            for (int a = 0; a < 2; ++a) {
+                double window = viewport[a] + (clip[a] / clip[3] + 1.0) * 0.5 * viewport[2 + a];
+                low[a] = std::min(low[a], window);
+                high[a] = std::max(high[a], window);
+            }
+        }
+    }
+    OverlayRect rect;
+    if (everywhere) {
+        rect = OverlayRect{viewport[0], viewport[1], viewport[2], viewport[3]};
+        return rect;
+    }
+    if (low[0] > high[0])
+        return rect;
+    int edges[2][2];
+    for (int a = 0; a < 2; ++a) {
+        double from = std::max(low[a] - kEdgeSlack, static_cast<double>(viewport[a]));
+        double to = std::min(high[a] + kEdgeSlack, static_cast<double>(viewport[a] + viewport[2 + a]));
+        if (!(from < to))
+            return rect;
+        edges[a][0] = static_cast<int>(from);
+        edges[a][1] = std::min(static_cast<int>(to) + 1, viewport[a] + viewport[2 + a]);
+    }
+    rect.x = edges[0][0];
+    rect.y = edges[1][0];
+    rect.width = edges[0][1] - edges[0][0];
+    rect.height = edges[1][1] - edges[1][0];
+    return rect;
+}
+
+OverlayRect intersect(const OverlayRect& a, const OverlayRect& b)
+{
+    int left = std::max(a.x, b.x), bottom = std::max(a.y, b.y);
+    int right = std::min(a.x + a.width, b.x + b.width), top = std::min(a.y + a.height, b.y + b.height);
+    OverlayRect rect;
+    if (left < right && bottom < top)
+        rect = OverlayRect{left, bottom, right - left, top - bottom};
+    return rect;
+}
+
+bool isEmpty(const OverlayRect& rect)
+{
+    return rect.width <= 0 || rect.height <= 0;
+}
+
+int powerOfTwoAtLeast(int n)
+{
+    int size = 1;
+    while (size < n)
+        size *= 2;
+    return size;
+}
+
+// Two spans of parts, [a0, a1) then [b0, b1), over black and over white inside rect.
+void drawOverBoth(OverlayCache& cache, size_t a0, size_t a1, size_t b0, size_t b1, const OverlayRect& rect)
+{
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<unsigned char>& pixels = pass == 0 ? cache.overBlack : cache.overWhite;
+        glClearColor(static_cast<float>(pass), static_cast<float>(pass), static_cast<float>(pass), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (size_t k = a0; k < a1; ++k)
+            drawQueuedPart(*cache.parts[k]);
+        for (size_t k = b0; k < b1; ++k)
+            drawQueuedPart(*cache.parts[k]);
+        pixels.resize(static_cast<size_t>(rect.width) * rect.height * 4);
+        glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+}
+
+// Premultiplied RGBA of what was drawn over black and over white, written into rgba (rows of
+// stride pixels) at column x, row y. Every channel sees the same 1 - alpha below it; their mean
+// difference halves the rounding of one.
+void writePremultiplied(const OverlayCache& cache, int width, int height, std::vector<unsigned char>& rgba,
+                        int stride, int x, int y)
+{
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* black = cache.overBlack.data() + static_cast<size_t>(row) * width * 4;
+        const unsigned char* white = cache.overWhite.data() + static_cast<size_t>(row) * width * 4;
+        unsigned char* out = rgba.data() + (static_cast<size_t>(y + row) * stride + x) * 4;
+        for (int column = 0; column < width; ++column, black += 4, white += 4, out += 4) {
+            int through = (white[0] - black[0]) + (white[1] - black[1]) + (white[2] - black[2]);
+            int alpha = 255 - (through + 1) / 3;
+            alpha = std::min(255, std::max(0, alpha));
+            out[0] = black[0];
+            out[1] = black[1];
+            out[2] = black[2];
+            out[3] = static_cast<unsigned char>(alpha);
+        }
+    }
+}
+
+// Puts width x height RGBA pixels into texture (made, or grown to powers of two, as needed).
+// False when the driver cannot hold a texture that large.
+bool upload(GLuint& texture, int size[2], int width, int height, const std::vector<unsigned char>& rgba)
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int needed[2] = {powerOfTwoAtLeast(width), powerOfTwoAtLeast(height)};
+    if (needed[0] > largest || needed[1] > largest)
+        return false;
+    if (texture == 0)
+        glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (needed[0] > size[0] || needed[1] > size[1]) {
+        size[0] = std::max(size[0], needed[0]);
+        size[1] = std::max(size[1], needed[1]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size[0], size[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+// Pictures the overlay group: its static parts over the whole rectangle, and where live parts
+// lie, the static parts below them alone, and those above them alone for the picture on top.
+void takePicture(OverlayCache& cache, OverlayPicture& picture, const OverlayGroup& group)
+{
+    size_t live0 = group.end, live1 = group.begin;
+    for (size_t k = group.begin; k < group.end; ++k) {
+        if (isLive(*cache.parts[k])) {
+            live0 = std::min(live0, k);
+            live1 = k + 1;
+        }
+    }
+    bool hasLive = live0 < live1;
+    if (!hasLive)
+        live0 = live1 = group.end;
+    picture.keys.clear();
+    for (size_t k = group.begin; k < group.end; ++k)
+        picture.keys.push_back(keyOf(*cache.parts[k]));
+    picture.liveBegin = live0 - group.begin;
+    picture.liveEnd = live1 - group.begin;
+
+    // The static parts' rectangle: what lies below and above the live ones.
+    OverlayRect below = boundsOf(cache, group.begin, live0);
+    OverlayRect above = boundsOf(cache, live1, group.end);
+    OverlayRect rect = below;
+    if (isEmpty(rect)) {
+        rect = above;
+    } else if (!isEmpty(above)) {
+        int right = std::max(rect.x + rect.width, above.x + above.width);
+        int top = std::max(rect.y + rect.height, above.y + above.height);
+        rect.x = std::min(rect.x, above.x);
+        rect.y = std::min(rect.y, above.y);
+        rect.width = right - rect.x;
+        rect.height = top - rect.y;
+    }
+    picture.rect = rect;
+    picture.liveRect = hasLive ? intersect(boundsOf(cache, live0, live1), rect) : OverlayRect{};
+    picture.pictured = true;
+    picture.overPictured = false;
+    if (isEmpty(rect))
+        return; // nothing of the static layers is on the screen: only the live parts are drawn
+
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+
+    drawOverBoth(cache, group.begin, live0, live1, group.end, rect);
+    cache.rgba.resize(static_cast<size_t>(rect.width) * rect.height * 4);
+    writePremultiplied(cache, rect.width, rect.height, cache.rgba, rect.width, 0, 0);
+    const OverlayRect& box = picture.liveRect;
+    if (!isEmpty(box)) {
+        // Inside the live box the picture holds only what lies below the live parts.
+        drawOverBoth(cache, group.begin, live0, live0, live0, box);
+        writePremultiplied(cache, box.width, box.height, cache.rgba, rect.width, box.x - rect.x,
+                           box.y - rect.y);
+    }
+    bool fits = upload(picture.texture, picture.textureSize, rect.width, rect.height, cache.rgba);
+    picture.overPictured = false;
+    if (fits && !isEmpty(box) && live1 < group.end) {
+        drawOverBoth(cache, live1, group.end, group.end, group.end, box);
+        cache.rgba.resize(static_cast<size_t>(box.width) * box.height * 4);
+        writePremultiplied(cache, box.width, box.height, cache.rgba, box.width, 0, 0);
+        fits = upload(picture.overTexture, picture.overTextureSize, box.width, box.height, cache.rgba);
+        picture.overPictured = fits;
+    }
+    picture.pictured = fits;
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    ++cache.captures;
+}
+
+bool unchanged(const OverlayCache& cache, const OverlayPicture& picture, const OverlayGroup& group)
+{
+    if (group.end - group.begin != picture.keys.size())
+        return false;
+    for (size_t k = group.begin; k < group.end; ++k)
+        if (!sameKey(keyOf(*cache.parts[k]), picture.keys[k - group.begin]))
+            return false;
+    return true;
+}
+
+// One texture quad, texel for pixel, over rect: premultiplied colour blended onto the frame.
+void drawPicture(GLuint texture, const int size[2], const OverlayRect& rect, const GLint viewport[4])
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    double s = static_cast<double>(rect.width) / size[0];
+    double t = static_cast<double>(rect.height) / size[1];
+    double x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+    glBegin(GL_QUADS);
+    glTexCoord2d(0.0, 0.0);
+    glVertex2d(x0, y0);
+    glTexCoord2d(s, 0.0);
+    glVertex2d(x1, y0);
+    glTexCoord2d(s, t);
+    glVertex2d(x1, y1);
+    glTexCoord2d(0.0, t);
+    glVertex2d(x0, y1);
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+} // namespace
+
+OverlayCache::~OverlayCache()
+{
+    if (appState.overlayCache == this)
+        appState.overlayCache = nullptr;
+}
+
+void prepareOverlay(OverlayCache& cache, SceneNode& root, bool onScreen)
+{
+    std::vector<MeshPart*>& queue = sceneState.transparentQueue;
+    size_t first = queue.size();
+    sceneState.deferOpaqueParts = true;
+    drawNode(root);
+    sceneState.deferOpaqueParts = false;
+    cache.parts.assign(queue.begin() + static_cast<std::ptrdiff_t>(first), queue.end());
+    queue.resize(first);
+
+    // The groups: the root's own parts as layers, each overlay's, and anything left as layers.
+    cache.groups.clear();
+    for (OverlayPicture& picture : cache.pictures)
+        picture.used = false;
+    size_t i = 0;
+    size_t owned = std::min(root.meshParts.size(), static_cast<size_t>(std::max(root.meshCount, 0)));
+    for (size_t p = 0; p < owned; ++p)
+        if (i < cache.parts.size() && cache.parts[i] == root.meshParts[p])
+            ++i;
+    if (i > 0)
+        cache.groups.push_back(OverlayGroup{0, i, -1});
+    for (const SceneNode* child : root.children) {
+        size_t begin = i;
+        matchSubtree(*child, cache.parts, i);
+        if (i == begin)
+            continue;
+        int picture = pictureFor(cache, root, child);
+        cache.pictures[static_cast<size_t>(picture)].used = true;
+        cache.groups.push_back(OverlayGroup{begin, i, picture});
+    }
+    if (i < cache.parts.size())
+        cache.groups.push_back(OverlayGroup{i, cache.parts.size(), -1});
+
+    // The first frame is drawn as layers: the driver prepares what capturing and drawing the
+    // pictures needs while the second is drawn, and the first frame reaches the screen as soon
+    // as it did before.
+    bool firstFrame = cache.frames++ == 0;
+    if (!onScreen || firstFrame) {
+        for (OverlayGroup& group : cache.groups)
+            group.picture = -1;
+        return;
+    }
+    // A new window shape or projection makes every picture stale.
+    GLint viewport[4];
+    double projection[16];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    if (std::memcmp(viewport, cache.viewport, sizeof viewport) != 0 ||
+        std::memcmp(projection, cache.projection, sizeof projection) != 0) {
+        std::memcpy(cache.viewport, viewport, sizeof viewport);
+        std::memcpy(cache.projection, projection, sizeof projection);
+        for (OverlayPicture& picture : cache.pictures)
+            picture.keys.clear();
+    }
+    for (const OverlayGroup& group : cache.groups) {
+        if (group.picture < 0)
+            continue;
+        OverlayPicture& picture = cache.pictures[static_cast<size_t>(group.picture)];
+        if (!unchanged(cache, picture, group))
+            takePicture(cache, picture, group);
+    }
+}
+
+void drawOverlay(OverlayCache& cache)
+{
+    glDepthMask(GL_FALSE);
+    for (const OverlayGroup& group : cache.groups) {
+        const OverlayPicture* picture =
+            group.picture < 0 ? nullptr : &cache.pictures[static_cast<size_t>(group.picture)];
+        if (!picture || !picture->pictured) {
+            for (size_t k = group.begin; k < group.end; ++k)
+                drawQueuedPart(*cache.parts[k]);
+            continue;
+        }
+        if (!isEmpty(picture->rect))
+            drawPicture(picture->texture, picture->textureSize, picture->rect, cache.viewport);
+        for (size_t k = group.begin + picture->liveBegin; k < group.begin + picture->liveEnd; ++k)
+            drawQueuedPart(*cache.parts[k]);
+        if (picture->overPictured)
+            drawPicture(picture->overTexture, picture->overTextureSize, picture->liveRect, cache.viewport);
+    }
+    glDepthMask(GL_TRUE);
+    cache.parts.clear();
+    cache.groups.clear();
+}
+
+void releaseOverlayCache(OverlayCache& cache)
+{
+    for (OverlayPicture& picture : cache.pictures) {
+        if (picture.texture != 0)
+            glDeleteTextures(1, &picture.texture);
+        if (picture.overTexture != 0)
+            glDeleteTextures(1, &picture.overTexture);
+    }
+    cache.pictures.clear();
+    cache.parts.clear();
+    cache.groups.clear();
+}
