@@ -9,10 +9,13 @@
 //   reference  bench/one_quad: the saver's display, then a clear, one full-screen quad of a
 //              2048 x 1024 texture and a swap a frame. Swaps counted over a window of the same
 //              length from 2 s after its start (it has nothing to build up).
-// The two take turns on one display, three runs each (reference first), each ended with SIGTERM
-// once its window is over. A side's frame rate is its swaps over the time between the first and
-// the last swap counted, all runs together; per-run lines give each run's.
-// Options: --runs N, --from S and --to S (the scene's window), --reference-from S, --install DIR.
+// The two take turns on one display, three scene runs between four reference runs, each ended
+// with SIGTERM once its window is over. A side's frame rate is its swaps over the time between
+// the first and the last swap counted, all its runs together; per-run lines give each run's, and
+// each scene run against the mean of the two reference runs around it.
+// Options: --runs N, --from S and --to S (the scene's window), --reference-from S, --install DIR;
+// --saver-report 1 runs the saver with SYLVARA_REPORT_FRAMES and prints its last scene report
+// (the leaves, the read-out) and its frame times after each run.
 // Prints METRIC outside_scene_fps, outside_reference_fps, outside_scene_vs_reference.
 #include "support/e2e_support.h"
 #include "support/overlay_settings.h"
@@ -40,6 +43,7 @@ struct Options {
     double from = 38.0; // the scene's window, seconds after its start
     double to = 46.0;
     double referenceFrom = 2.0; // the reference's window starts here and is as long as the scene's
+    bool saverReport = false;   // --saver-report 1: the saver's own report (SYLVARA_REPORT_FRAMES)
     std::string installDir;     // the installation tree with the packs and the executable
 };
 
@@ -104,12 +108,26 @@ bool runScene(const Options& options, const std::string& display, Count& count)
     setInstallPath(sandbox, options.installDir);
     writeSettings(sandbox, everyOverlaySettings());
     const std::string recordPath = sandbox.root.file("swaps");
+    EnvChanges changes = counted(recordPath, options.from, options.to);
+    if (options.saverReport)
+        changes.push_back({"SYLVARA_REPORT_FRAMES", "1"});
     ChildProcess saver;
-    if (!startChild(saver, options.installDir + "/Sylvara", {},
-                    sandboxEnvironment(sandbox, display, counted(recordPath, options.from, options.to)),
+    if (!startChild(saver, options.installDir + "/Sylvara", {}, sandboxEnvironment(sandbox, display, changes),
                     sandbox.root.path))
         return false;
-    return collect(saver, "saver", recordPath, options.to, count);
+    if (!collect(saver, "saver", recordPath, options.to, count))
+        return false;
+    if (options.saverReport) {
+        // Its last report on the scene (leaves, read-out) and its frame times, as it printed them.
+        std::string err = standardError(saver);
+        size_t last = err.rfind("Sylvara: at ");
+        size_t times = err.find("Sylvara: frame time");
+        if (last != std::string::npos)
+            std::printf("  %s\n", err.substr(last, err.find('\n', last) - last).c_str());
+        if (times != std::string::npos)
+            std::printf("  %s\n", err.substr(times, err.find('\n', times) - times).c_str());
+    }
+    return true;
 }
 
 bool runReference(const Options& options, Count& count)
@@ -149,6 +167,8 @@ int main(int argc, char** argv)
             options.to = std::atof(argv[i + 1]);
         else if (name == "--reference-from")
             options.referenceFrom = std::atof(argv[i + 1]);
+        else if (name == "--saver-report")
+            options.saverReport = std::atoi(argv[i + 1]) != 0;
         else if (name == "--install")
             options.installDir = argv[i + 1];
     }
@@ -175,21 +195,32 @@ int main(int argc, char** argv)
                 loadAverage().c_str());
     std::fflush(stdout);
 
+    // Reference, scene, reference, ... reference: each scene run lies between two reference
+    // runs, and is compared with their mean too, so that a load that drifts between turns shows.
     std::vector<Count> scene, reference;
-    for (int run = 1; run <= options.runs; ++run) {
-        Count quad, saver;
+    for (int run = 1; run <= options.runs + 1; ++run) {
+        Count quad;
         if (!runReference(options, quad))
             return 1;
+        reference.push_back(quad);
         std::printf("RUN reference %d: %zu swaps in %.2f s, %.2f fps\n", run, quad.swaps, quad.span,
                     quad.fps());
+        if (run > 1) {
+            const Count& saver = scene.back();
+            const double around = (reference[run - 2].fps() + quad.fps()) / 2.0;
+            std::printf("RUN scene %d: %.3f of the mean of the reference runs around it\n", run - 1,
+                        saver.fps() / around);
+        }
         std::fflush(stdout);
+        if (run > options.runs)
+            break;
+        Count saver;
         if (!runScene(options, displayName, saver))
             return 1;
-        std::printf("RUN scene %d: %zu swaps in %.2f s, %.2f fps (%.3f of the reference before it)\n", run,
-                    saver.swaps, saver.span, saver.fps(), saver.fps() / quad.fps());
-        std::fflush(stdout);
-        reference.push_back(quad);
         scene.push_back(saver);
+        std::printf("RUN scene %d: %zu swaps in %.2f s, %.2f fps\n", run, saver.swaps, saver.span,
+                    saver.fps());
+        std::fflush(stdout);
     }
     XCloseDisplay(x);
     const double sceneFps = ratePerSecond(scene), referenceFps = ratePerSecond(reference);
