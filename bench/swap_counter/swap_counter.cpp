@@ -85,9 +85,9 @@ __attribute__((constructor)) void loadCounter()
     counter->to = secondsFromEnvironment("SYLVARA_SWAPS_TO", counter->to);
     if (const char* file = std::getenv("SYLVARA_SWAPS_FILE"))
         counter->file = file;
-    // A window of 1000 frames a second needs no growing while it counts.
+    // Room for 1000 frames a second, up to 100,000 swaps, so that counting seldom allocates.
     double length = counter->to > counter->from ? counter->to - counter->from : 0.0;
-    counter->stamps.reserve(static_cast<size_t>(length < 600.0 ? length * 1000.0 : 600000.0) + 1);
+    counter->stamps.reserve(static_cast<size_t>(length < 100.0 ? length * 1000.0 : 100000.0) + 1);
 }
 
 __attribute__((destructor)) void unloadCounter()
