@@ -17,6 +17,8 @@
 //   startup    the real saver executable and display_floor (a program that only opens the same
 //              display and swaps one cleared frame) in turns, three times each: from exec to the
 //              first frame on the screen, and the peak resident memory of each once it runs.
+// bench/outside.cpp measures the scene against the reference from outside: the real executable
+// and a one-quad program, their swaps counted (docs/benchmarks.md: why the two differ).
 // Prints METRIC scene_fps, bare_scene_fps, reference_fps, scene_fps_vs_reference,
 // scene_fps_vs_bare, startup_ms, floor_startup_ms, startup_over_floor_ms, peak_rss_mb,
 // floor_rss_mb, rss_over_floor_mb.
