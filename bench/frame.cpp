@@ -29,6 +29,7 @@
 #include "scene/scene_node.h"
 #include "shell/app_state.h"
 #include "shell/main_loop.h"
+#include "shell/overlay_cache.h"
 #include "shell/scene_assembly.h"
 #include "shell/settings.h"
 #include "support/e2e_support.h"
@@ -175,9 +176,14 @@ double processorSeconds()
 // time, so that other work on the machine hardly moves it. Prints one COST line per stage.
 void printFrameCosts(uint32_t offset, int frames)
 {
-    const char* const stages[] = {"dynamic_textures", "clear", "background", "leaves", "overlay_tree",
-                                  "transparent_pass", "swap"};
-    double spent[7] = {};
+    // The overlay is taken apart as the frame draws it: its tree walked (and any picture that
+    // changed taken) before the clear, its pictures drawn after the transparent pass; without a
+    // cache, its tree is drawn after the scene and the last stage is empty.
+    const char* const stages[] = {"dynamic_textures", "overlay_tree",     "clear", "background", "leaves",
+                                  "transparent_pass", "overlay_pictures", "swap"};
+    constexpr int kStages = sizeof stages / sizeof stages[0];
+    double spent[kStages] = {};
+    OverlayCache* overlay = appState.overlayCache;
     for (int frame = 0; frame < frames; ++frame) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -193,6 +199,12 @@ void printFrameCosts(uint32_t offset, int frames)
         sceneState.currentTicks = SDL_GetTicks() + offset;
         updateAll(sceneState.dynamicTextures, sceneState.currentTicks);
         finish();
+        if (overlay) {
+            glLoadIdentity();
+            glTranslatef(0.0f, 0.0f, -100.0f);
+            prepareOverlay(*overlay, *appState.overlayRoot, true);
+        }
+        finish();
         glClear(appState.backgroundCoversView ? GL_DEPTH_BUFFER_BIT
                                               : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
@@ -201,15 +213,18 @@ void printFrameCosts(uint32_t offset, int frames)
         drawNode(*appState.sceneRoot->children.at(0));
         finish();
         drawNode(*appState.sceneRoot->children.at(1));
-        finish();
-        drawNode(*appState.overlayRoot);
+        if (!overlay)
+            drawNode(*appState.overlayRoot);
         finish();
         drawTransparent();
+        finish();
+        if (overlay)
+            drawOverlay(*overlay);
         finish();
         SDL_GL_SwapBuffers();
         finish();
     }
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < kStages; ++i)
         std::printf("COST %s %.2f ms\n", stages[i], 1000.0 * spent[i] / frames);
 }
 
