@@ -66,7 +66,8 @@ struct Run {
     double fps = 0.0;
     double escapeToExitMs = 0.0;
     double escapeToGoneMs = 0.0;
-    std::string steps; // the saver's own shutdown times, for the RUN line
+    std::string steps;   // the saver's own shutdown times, for the RUN line
+    std::string drawing; // "W x H pixels, S samples a pixel", as the saver reports it
 };
 
 double msSince(Clock::time_point start)
@@ -103,8 +104,9 @@ double framesPerSecondBeforeQuit(const std::string& errors)
     if (at == std::string::npos)
         return 0.0;
     unsigned all = 0, allMs = 0, frames = 0, milliseconds = 0;
-    if (std::sscanf(errors.c_str() + at, "Sylvara: drew %u frames in %u ms (%u frames in %u ms before the quit)",
-                    &all, &allMs, &frames, &milliseconds) != 4 ||
+    if (std::sscanf(errors.c_str() + at,
+                    "Sylvara: drew %u frames in %u ms (%u frames in %u ms before the quit)", &all, &allMs,
+                    &frames, &milliseconds) != 4 ||
         milliseconds == 0)
         return 0.0;
     return frames * 1000.0 / milliseconds;
@@ -117,7 +119,8 @@ std::string shutdownSteps(const std::string& errors)
     long escape = -1;
     size_t at = errors.find("Sylvara: event key press escape at ");
     if (at != std::string::npos)
-        escape = std::strtol(errors.c_str() + at + std::strlen("Sylvara: event key press escape at "), nullptr, 10);
+        escape = std::strtol(errors.c_str() + at + std::strlen("Sylvara: event key press escape at "),
+                             nullptr, 10);
     std::string steps;
     for (const char* step : {"frames ended", "display closed", "main returned"}) {
         long ms = reportedNumber(errors, std::string("Sylvara: ") + step + " at ", " at ");
@@ -149,8 +152,9 @@ bool screenCovered(::Display* x)
 }
 
 // Starts one program, lets it draw, ends it with Escape; what it measured.
-Run measureRun(const VirtualScreen& screen, ::Display* x, const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& environment, const Options& options, const char* side)
+Run measureRun(const VirtualScreen& screen, ::Display* x, const std::string& program,
+               const std::vector<std::string>& args, const std::vector<std::string>& environment,
+               const Options& options, const char* side)
 {
     Run run;
     ChildProcess child;
@@ -159,13 +163,14 @@ Run measureRun(const VirtualScreen& screen, ::Display* x, const std::string& pro
         return run;
     }
     if (!waitForDrawnScreen(screen, child, 0.99, kStartMs)) {
-        std::fprintf(stderr, "bench_wine: %s: the saver never covered the screen (%s); its errors:\n%s\n", side,
-                     isRunning(child) ? "still running" : "ended", standardError(child).c_str());
+        std::fprintf(stderr, "bench_wine: %s: the saver never covered the screen (%s); its errors:\n%s\n",
+                     side, isRunning(child) ? "still running" : "ended", standardError(child).c_str());
         return run;
     }
     sleepMs(static_cast<int>(options.seconds * 1000.0));
     if (!isRunning(child)) {
-        std::fprintf(stderr, "bench_wine: %s: the saver ended by itself:\n%s\n", side, standardError(child).c_str());
+        std::fprintf(stderr, "bench_wine: %s: the saver ended by itself:\n%s\n", side,
+                     standardError(child).c_str());
         return run;
     }
     // The clock starts as xdotool is started: the key cannot reach the saver before, and
@@ -198,6 +203,12 @@ Run measureRun(const VirtualScreen& screen, ::Display* x, const std::string& pro
     std::string errors = standardError(child);
     run.fps = framesPerSecondBeforeQuit(errors);
     run.steps = shutdownSteps(errors);
+    const std::string drawingPrefix = "Sylvara: drawing ";
+    size_t drawing = errors.find(drawingPrefix);
+    if (drawing != std::string::npos) {
+        size_t from = drawing + drawingPrefix.size();
+        run.drawing = errors.substr(from, errors.find('\n', from) - from);
+    }
     if (exitCode(child) != 0 || run.fps <= 0.0) {
         std::fprintf(stderr, "bench_wine: %s: exit status %d, frame report %s; its errors:\n%s\n", side,
                      exitCode(child), run.fps > 0.0 ? "read" : "missing", errors.c_str());
@@ -212,7 +223,8 @@ bool haveTool(const std::string& name)
     std::string path = findInPath(name);
     if (access(path.c_str(), X_OK) == 0)
         return true;
-    std::fprintf(stderr, "bench_wine: FAILED: %s is missing (scripts/install-deps installs it)\n", name.c_str());
+    std::fprintf(stderr, "bench_wine: FAILED: %s is missing (scripts/install-deps installs it)\n",
+                 name.c_str());
     return false;
 }
 
@@ -268,7 +280,8 @@ int main(int argc, char** argv)
 
     ::Display* x = XOpenDisplay(screen.display.c_str());
     if (!x) {
-        std::fprintf(stderr, "bench_wine: FAILED: cannot open the virtual X server %s\n", screen.display.c_str());
+        std::fprintf(stderr, "bench_wine: FAILED: cannot open the virtual X server %s\n",
+                     screen.display.c_str());
         return 1;
     }
 
@@ -292,16 +305,18 @@ int main(int argc, char** argv)
     const std::string wineserver = findInPath("wineserver");
     Clock::time_point booting = Clock::now();
     ProgramResult boot = runProgram(findInPath("wineboot"), {"-i"}, wineEnv, "", kStartMs);
-    ProgramResult path = runProgram(wine,
-                                    {"reg", "add", "HKLM\\Software\\Tavrix\\Sylvara\\Settings", "/v", "Path", "/t",
-                                     "REG_SZ", "/d", windowsFolder(options.windowsTree), "/f", "/reg:64"},
-                                    wineEnv, "", kStartMs);
+    ProgramResult path =
+        runProgram(wine,
+                   {"reg", "add", "HKLM\\Software\\Tavrix\\Sylvara\\Settings", "/v", "Path", "/t", "REG_SZ",
+                    "/d", windowsFolder(options.windowsTree), "/f", "/reg:64"},
+                   wineEnv, "", kStartMs);
     makeFolders(prefix.path + "/drive_c/ProgramData");
-    writeFileBytes(prefix.path + "/drive_c/ProgramData/Tavrix_Sylvara_cfg", readFileBytes(settingsPath(sandbox)));
+    writeFileBytes(prefix.path + "/drive_c/ProgramData/Tavrix_Sylvara_cfg",
+                   readFileBytes(settingsPath(sandbox)));
     std::printf("wine prefix made in %.0f ms\n", msSince(booting));
     if (boot.status != 0 || path.status != 0) {
-        std::fprintf(stderr, "bench_wine: FAILED: wineboot ended with %d, reg add with %d:\n%s%s\n", boot.status,
-                     path.status, boot.err.c_str(), path.err.c_str());
+        std::fprintf(stderr, "bench_wine: FAILED: wineboot ended with %d, reg add with %d:\n%s%s\n",
+                     boot.status, path.status, boot.err.c_str(), path.err.c_str());
         runProgram(wineserver, {"-k"}, wineEnv);
         return 1;
     }
@@ -315,22 +330,23 @@ int main(int argc, char** argv)
             const bool underWine = side == 1;
             const char* name = underWine ? "wine" : "native";
             Run run = underWine ? measureRun(screen, x, wine, {scr, "/s"}, wineEnv, options, name)
-                                : measureRun(screen, x, options.installDir + "/Sylvara", {}, nativeEnv, options, name);
+                                : measureRun(screen, x, options.installDir + "/Sylvara", {}, nativeEnv,
+                                             options, name);
             ok = run.ok;
             if (!ok)
                 break;
-            std::printf("RUN %s %s%d: %.2f fps, escape to exit %.0f ms, escape to window gone %.0f ms; "
+            std::printf("RUN %s %s%d: %.2f fps (%s), escape to exit %.0f ms, escape to window gone %.0f ms; "
                         "the saver's own times after Escape: %s\n",
-                        name, round == 0 ? "warm-up " : "", round, run.fps, run.escapeToExitMs, run.escapeToGoneMs,
-                        run.steps.c_str());
+                        name, round == 0 ? "warm-up " : "", round, run.fps, run.drawing.c_str(),
+                        run.escapeToExitMs, run.escapeToGoneMs, run.steps.c_str());
             std::fflush(stdout);
             if (round == 0)
                 continue;
             (underWine ? wineFps : nativeFps).push_back(run.fps);
             if (underWine) {
                 ratios.push_back(run.fps / nativeFps.back());
-                std::printf("PAIR %d: wine %.2f fps / native %.2f fps = %.3f\n", round, run.fps, nativeFps.back(),
-                            ratios.back());
+                std::printf("PAIR %d: wine %.2f fps / native %.2f fps = %.3f\n", round, run.fps,
+                            nativeFps.back(), ratios.back());
             }
             (underWine ? wineExit : nativeExit).push_back(run.escapeToExitMs);
             (underWine ? wineGone : nativeGone).push_back(run.escapeToGoneMs);
