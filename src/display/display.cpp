@@ -190,6 +190,8 @@ Display* openDisplay(int width, int height, int bits, DisplayTarget target)
     guardHostWindowStart(true);
     setVideoMode(*display, target, spanning);
     guardHostWindowStart(false);
+    display->fullScreen = target == DisplayTarget::FullScreen;
+    display->spanning = spanning;
     if (spanning)
         raiseSpanningWindow();
     if (target == DisplayTarget::FullScreen) {
@@ -210,8 +212,12 @@ void resizeDisplay(Display& display, int width, int height)
     setupProjection(display, width, height);
 }
 
-void closeDisplay(Display*)
+void closeDisplay(Display* display)
 {
+    // The full screen's window may be left for the process's end to take down (Windows), the
+    // display's mode restored first when SDL had changed it.
+    if (display && display->fullScreen && leaveWindowToProcessEnd(!display->spanning))
+        return;
     SDL_Quit();
 }
 

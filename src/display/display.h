@@ -28,9 +28,11 @@ struct Display {
     double cornerPoint[3] = {0.0, 0.0, 0.0}; // bottom-left viewport corner un-projected at window depth -1
     int width = 0;                           // pixels of the mode requested
     int height = 0;
-    int bits = 0;          // recorded only; the mode is always asked at 32 bits
-    PixelRect overlayArea; // where the overlay keeps its corners: the whole window,
-                           // or the primary monitor of a screen made of several
+    int bits = 0;            // recorded only; the mode is always asked at 32 bits
+    PixelRect overlayArea;   // where the overlay keeps its corners: the whole window,
+                             // or the primary monitor of a screen made of several
+    bool fullScreen = false; // DisplayTarget::FullScreen
+    bool spanning = false;   // a borderless window over every monitor, not SDL's full-screen mode
 };
 
 // Where the picture goes: the whole screen, or a window of the size asked, which is the
@@ -41,7 +43,10 @@ enum class DisplayTarget { FullScreen, Window };
 // and hides the cursor. On failure prints "Video initialization failed: %s\n" or
 // "Video mode set failed: %s\n" to standard error and ends the process with status 1.
 Display* openDisplay(int width, int height, int bits, DisplayTarget target = DisplayTarget::FullScreen);
-void closeDisplay(Display* display); // SDL_Quit; the caller deletes the record
+// SDL_Quit; the caller deletes the record. The full screen's window on a platform where the
+// process's end takes it down at once (leaveWindowToProcessEnd) is left standing, the display's
+// mode restored: the caller ends the process next.
+void closeDisplay(Display* display);
 // The window now measures width x height pixels (a host window that was resized): the viewport,
 // the projection and the corner point follow, so viewEdgeX/viewEdgeY answer for the new shape.
 void resizeDisplay(Display& display, int width, int height);

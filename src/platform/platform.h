@@ -76,6 +76,13 @@ std::vector<MonitorArea> listMonitors(int& screenWidth, int& screenHeight);
 // mode covers the whole screen (POSIX: the X screen with all its monitors).
 bool prepareSpanningWindow(int& width, int& height);
 void raiseSpanningWindow();
+// The full-screen saver's last step before its process ends: true where the platform leaves the
+// window (and the GL context) for the process's end to take down, having restored the display's
+// mode first when modeChanged (SDL's full-screen mode). On Windows hiding the window on the way
+// out gains nothing, since the window goes with the process at once, and costs up to 2 s under
+// Wine: it waits for a window manager to confirm the window was shown before it hides it, and
+// an X server without one never does. False (POSIX): SDL_Quit takes everything down.
+bool leaveWindowToProcessEnd(bool modeChanged);
 
 // The preview pane. The host window is named by the integer handle given after "/p": an HWND
 // on Windows, an X11 window id on POSIX (the display is $DISPLAY).

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -277,6 +278,10 @@ int sylvaraMain(const std::string& commandTail)
             return 0;
         }
         runSaver(findHostWindow(commandTail, std::getenv("XSCREENSAVER_WINDOW")), options);
+        // What is left after this is the process's own end: the runtime's and the system's.
+        const char* eventReport = std::getenv("SYLVARA_REPORT_EVENTS");
+        if (eventReport && *eventReport && std::strcmp(eventReport, "0") != 0)
+            reportShutdownStep("main returned");
         return 0;
     }
     }

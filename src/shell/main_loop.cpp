@@ -12,6 +12,7 @@
 #include "shell/scene_assembly.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h> // GL_SAMPLES (GL 1.3); Windows' gl.h stops at 1.1
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,11 @@ static void reportEvent(const char* name, uint32_t ticks, bool quit)
 static uint32_t sinceDisplayOpened()
 {
     return monotonicMilliseconds() - appState.displayOpenedAt;
+}
+
+void reportShutdownStep(const char* step)
+{
+    std::fprintf(stderr, "Sylvara: %s at %u ms\n", step, sinceDisplayOpened());
 }
 
 static void quitScene()
@@ -190,8 +196,16 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
     endStartup();
     // Frame times on the monotonic clock, for the report; the gap across a rest is not one.
     FrameTimes frameTimes;
-    if (reportFrames)
+    if (reportFrames) {
         startFrameTimes(frameTimes);
+        // What each frame fills: two builds (or two systems) compare only at the same size and
+        // the same samples a pixel.
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        if (appState.display)
+            std::fprintf(stderr, "Sylvara: drawing %d x %d pixels, %d samples a pixel\n",
+                         appState.display->width, appState.display->height, static_cast<int>(samples));
+    }
     uint64_t lastStartNs = 0;
     // While nobody can see the window the saver draws nothing; the time it rests is kept out of
     // the scene's time, so that the animations go on from where they stood.
@@ -199,6 +213,9 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
     uint32_t restedMs = 0;
 
     bool quitting = false;
+    uint32_t framesBeforeQuit = 0;
+    uint32_t quitAt = 0;
+    bool quitNoted = false;
     dropStartupMotion();
     while (!(quitting && appState.sceneRoot->dead && appState.overlayRoot->dead)) {
         SDL_Event event;
@@ -233,6 +250,11 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
                 quitScene();
                 quitting = true;
             }
+        }
+        if (quitting && !quitNoted) {
+            quitNoted = true;
+            framesBeforeQuit = frames;
+            quitAt = monotonicMilliseconds();
         }
         if (!quitting && outputUnseen()) {
             uint32_t restStart = monotonicMilliseconds();
@@ -270,13 +292,20 @@ void runMainLoop(SceneAssembly& assembly, int frameLimit, bool ownWindow)
         }
     }
     if (reportFrames) {
-        std::fprintf(stderr, "Sylvara: drew %u frames in %u ms\n", frames,
-                     monotonicMilliseconds() - firstFrame);
+        // The frames that take the scene down are not held to the limit: the rate of the
+        // saver at work is the one before the quit.
+        std::fprintf(stderr, "Sylvara: drew %u frames in %u ms (%u frames in %u ms before the quit)\n",
+                     frames, monotonicMilliseconds() - firstFrame, framesBeforeQuit,
+                     framesBeforeQuit > 0 ? quitAt - firstFrame : 0);
         std::fprintf(stderr, "Sylvara: frame time median %.1f ms, 99th percentile %.1f ms\n",
                      frameTimePercentile(frameTimes, 0.5), frameTimePercentile(frameTimes, 0.99));
         std::fprintf(stderr, "Sylvara: rested %u ms while nobody could see the window\n", restedMs);
     }
+    if (reportEvents)
+        reportShutdownStep("frames ended");
     releaseScene();
+    if (reportEvents)
+        reportShutdownStep("display closed");
 }
 
 void releaseScene()

@@ -244,6 +244,62 @@ TEST(Saver, SlowStartDoesNotEndOnItsOwnStartupMotion)
     EXPECT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
 }
 
+// The reports a benchmark reads the saver's work and its ending from: the frames up to the
+// Escape apart from the frames that take the scene down after it, what each frame fills, and
+// the steps of the ending in their order, on the events' clock.
+TEST(Saver, ReportsItsFramesUpToTheQuitAndTheStepsOfItsEnding)
+{
+    SaverRun run;
+    ASSERT_FALSE(run.screen.display.empty()) << "no virtual X server";
+    writeFixturePacks(run.sandbox.installDir);
+    ASSERT_TRUE(startSylvara(run.saver, run.sandbox, run.screen.display, {},
+                             {{"SYLVARA_REPORT_EVENTS", "1"}, {"SYLVARA_REPORT_FRAMES", "1"}}));
+    ASSERT_TRUE(waitForDrawnScreen(run.screen, run.saver, 0.5, 20000)) << endOf(run.saver);
+    ASSERT_TRUE(pressKey(run.screen, "Escape"));
+    ASSERT_TRUE(waitForExit(run.saver, 10000)) << "still running 10 s after Escape";
+    ASSERT_EQ(exitCode(run.saver), 0) << standardError(run.saver);
+    std::string errors = standardError(run.saver);
+
+    int width = 0, height = 0, samples = -1;
+    size_t drawing = errors.find("Sylvara: drawing ");
+    ASSERT_NE(drawing, std::string::npos) << errors;
+    ASSERT_EQ(std::sscanf(errors.c_str() + drawing, "Sylvara: drawing %d x %d pixels, %d samples a pixel",
+                          &width, &height, &samples),
+              3)
+        << errors;
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 800);
+    EXPECT_GE(samples, 0);
+
+    unsigned frames = 0, ms = 0, framesBefore = 0, msBefore = 0;
+    size_t drew = errors.find("Sylvara: drew ");
+    ASSERT_NE(drew, std::string::npos) << errors;
+    ASSERT_EQ(std::sscanf(errors.c_str() + drew,
+                          "Sylvara: drew %u frames in %u ms (%u frames in %u ms before the quit)", &frames,
+                          &ms, &framesBefore, &msBefore),
+              4)
+        << errors;
+    EXPECT_GE(framesBefore, 1u) << "a frame was on the screen before Escape";
+    EXPECT_LT(framesBefore, frames) << "the scene is taken down in frames of its own after Escape";
+    EXPECT_LE(msBefore, ms);
+
+    int escape = waitForReportedEvent(run.saver, "key press escape", 0);
+    ASSERT_GE(escape, 0) << errors;
+    uint32_t previous = reportedEvents(run.saver)[static_cast<size_t>(escape)].ticks;
+    size_t previousAt = errors.find("Sylvara: event key press escape");
+    for (const char* step : {"frames ended", "display closed", "main returned"}) {
+        std::string prefix = std::string("Sylvara: ") + step + " at ";
+        size_t at = errors.find(prefix);
+        ASSERT_NE(at, std::string::npos) << "no \"" << step << "\" reported: " << errors;
+        EXPECT_GT(at, previousAt) << step << " reported out of order: " << errors;
+        uint32_t ticks =
+            static_cast<uint32_t>(std::strtoul(errors.c_str() + at + prefix.size(), nullptr, 10));
+        EXPECT_GE(ticks, previous) << step << " before the step reported ahead of it: " << errors;
+        previous = ticks;
+        previousAt = at;
+    }
+}
+
 TEST(Saver, WithoutAnXServerReportsTheVideoFailure)
 {
     SaverSandbox sandbox;

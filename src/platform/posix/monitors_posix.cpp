@@ -49,3 +49,9 @@ bool prepareSpanningWindow(int&, int&)
 }
 
 void raiseSpanningWindow() {}
+
+// SDL_Quit restores the X server's mode and ungrabs the input: it always runs.
+bool leaveWindowToProcessEnd(bool)
+{
+    return false;
+}

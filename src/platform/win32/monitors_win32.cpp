@@ -83,3 +83,13 @@ void raiseSpanningWindow()
 {
     EnumThreadWindows(GetCurrentThreadId(), raiseWindow, 0);
 }
+
+bool leaveWindowToProcessEnd(bool modeChanged)
+{
+    // What SDL_Quit would do besides hiding and destroying the window: give the display its
+    // own mode back. The rest (the window, the GL context, the timer resolution) ends with
+    // the process.
+    if (modeChanged)
+        ChangeDisplaySettingsA(nullptr, 0);
+    return true;
+}
