@@ -19,6 +19,7 @@ struct PlacedOverlay {
 // nodes whose place and size follow the display's shape (borrowed, owned by the two roots).
 struct SceneAssembly {
     NameList backgroundNames;
+    const char* backgroundName = nullptr; // the model chosen (chooseBackground); null: not yet
     SceneNode* background = nullptr;
     SceneNode* spawner = nullptr;
     PlacedOverlay calendar;
@@ -26,6 +27,9 @@ struct SceneAssembly {
     PlacedOverlay frameRate;
 };
 
+// Chooses the run's background model (one random draw); buildScene does it first when it has not
+// been done. Needs no display: the saver starts decoding the background's picture before it opens one.
+void chooseBackground(SceneAssembly& assembly);
 void buildScene(SceneAssembly& assembly); // reads appState.settings and display; sets both roots
 // Fits the background's cover, the leaves' start grid and the overlay's places to the display's
 // projection as it now lies; the shell calls it after the window changed size.
