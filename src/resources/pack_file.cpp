@@ -267,6 +267,8 @@ PackFile* readPack(const std::string& path)
 
 void destroyPack(PackFile* pack)
 {
+    if (pack && pack->endPendingDecode)
+        pack->endPendingDecode(*pack);
     if (pack)
         closeFile(pack->file);
     delete pack;

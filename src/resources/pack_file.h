@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+struct PictureDecode; // pack_texture.cpp's: a picture being decoded ahead of its first use
+
 // Borrowed view of one entry: valid while the pack is open. Absent entry: null and 0.
 struct EntryBytes {
     const unsigned char* data = nullptr;
@@ -36,6 +38,8 @@ struct PackFile {
     std::vector<unsigned char> bytes;       // a pack parsed from memory: the whole image
     OpenedFile file;                        // a pack opened from a file: held open while the pack is
     std::vector<std::unique_ptr<unsigned char[]>> blocks; // ... and the stretches of it held
+    PictureDecode* pendingDecode = nullptr;               // owned; see decodeEntryPictureAhead
+    void (*endPendingDecode)(PackFile& pack) = nullptr;   // set with it: waits for it and frees it
 };
 
 // Parses a pack image. On a short or damaged image (a count or size larger than the bytes

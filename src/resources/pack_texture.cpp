@@ -2,16 +2,20 @@
 // not already R,G,B,A bytes is converted to that layout, and the rows reach GL without padding.
 // Only PNG and BMP are decoded, and only when the header is one the decoder handles soundly and
 // asks for no more pixels than the budget allows, checked before the decoder allocates for it.
-// Each entry's texture is made once and counted per user.
+// Each entry's texture is made once and counted per user. One picture of a pack (the background)
+// may be decoded ahead on a thread of its own while the display opens; it then reaches GL as
+// any other, through the same checks, when it is first asked for.
 #include "resources/pack_texture.h"
 
 #include "platform/quiet_stderr.h"
 #include "resources/bmp_check.h"
 #include "resources/byte_cursor.h"
 #include "resources/limits.h"
+#include "resources/png_check.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_thread.h>
 
 #include <climits>
 #include <cstdint>
@@ -86,13 +90,22 @@ void uploadRgba(SDL_Surface* surface)
         SDL_UnlockSurface(surface);
 }
 
-// Whether the entry is a picture the saver decodes: a PNG or a BMP that passes checkBmp (the
-// formats the packs use) whose header asks for no more pixels than kLargestPicturePixels and no side longer
-// than a texture can be. The decoder allocates the whole surface from the header alone, so a few hostile
-// bytes could otherwise ask for gigabytes; any other format is never handed to SDL_image.
-bool isDecodablePicture(EntryBytes bytes)
+// Whether a side of width x height pixels fits in a texture of this driver.
+bool fitsTexture(uint32_t width, uint32_t height)
 {
-    uint32_t width = 0, height = 0;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const uint32_t limit = largest > 0 ? static_cast<uint32_t>(largest) : 16384u;
+    return width <= limit && height <= limit;
+}
+
+// Whether the entry is a picture the saver decodes: a PNG or a BMP that passes checkBmp (the
+// formats the packs use) whose header asks for no more pixels than kLargestPicturePixels; its
+// size in pixels then. The decoder allocates the whole surface from the header alone, so a few
+// hostile bytes could otherwise ask for gigabytes; any other format is never handed to SDL_image.
+// Needs no GL: fitsTexture is the caller's.
+bool isDecodablePicture(EntryBytes bytes, uint32_t& width, uint32_t& height)
+{
     static const unsigned char kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size >= 24 && std::memcmp(bytes.data, kPngStart, sizeof kPngStart) == 0) {
         // libpng insists that IHDR comes first; its sizes are big-endian.
@@ -107,12 +120,7 @@ bool isDecodablePicture(EntryBytes bytes)
     } else {
         return false;
     }
-    if (width == 0 || height == 0 || uint64_t(width) * height > uint64_t(kLargestPicturePixels))
-        return false;
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    const uint32_t limit = largest > 0 ? static_cast<uint32_t>(largest) : 16384u;
-    return width <= limit && height <= limit;
+    return width != 0 && height != 0 && uint64_t(width) * height <= uint64_t(kLargestPicturePixels);
 }
 
 // Whether a decoded surface is one SDL converts soundly: a whole number of bytes per pixel that
@@ -136,18 +144,23 @@ bool isSoundSurface(const SDL_Surface* surface)
 }
 
 // Decodes the entry's picture into R,G,B,A bytes; null when it is not a picture the saver takes.
-SDL_Surface* decodePicture(EntryBytes bytes)
+// quiet: standard error is silenced for the decode (always, but on the thread that decodes
+// ahead, which takes only pictures libpng has nothing to say about).
+SDL_Surface* decodePicture(EntryBytes bytes, bool quiet)
 {
-    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX) || !isDecodablePicture(bytes))
+    uint32_t width = 0, height = 0;
+    if (!bytes.data || bytes.size > static_cast<uint32_t>(INT_MAX) ||
+        !isDecodablePicture(bytes, width, height))
         return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
     if (!stream)
         return nullptr;
     // libpng reports damaged pictures on standard error and SDL_image gives it no handler; the
     // outcome (texture 0) says all there is to say, so it is silenced for the decode.
-    int saved = silenceStandardError();
+    int saved = quiet ? silenceStandardError() : -1;
     SDL_Surface* decoded = IMG_Load_RW(stream, 0);
-    restoreStandardError(saved);
+    if (quiet)
+        restoreStandardError(saved);
     SDL_FreeRW(stream);
     if (!decoded)
         return nullptr;
@@ -174,24 +187,106 @@ GLuint makeTexture(SDL_Surface* rgba)
     return texture;
 }
 
+} // namespace
+
+// A picture being decoded ahead: the entry's bytes, read before the thread starts (the thread
+// touches neither the pack nor its file), and the thread's result.
+struct PictureDecode {
+    size_t entry = 0;
+    std::vector<unsigned char> bytes; // freed by the thread once decoded
+    SDL_Surface* rgba = nullptr;      // R,G,B,A bytes; null when the decode failed or was not tried
+    SDL_Thread* thread = nullptr;
+};
+
+namespace {
+
+int decodeAheadThread(void* data)
+{
+    PictureDecode& decode = *static_cast<PictureDecode*>(data);
+    uint32_t width = 0, height = 0;
+    if (checkPlainPng(decode.bytes.data(), decode.bytes.size(), width, height))
+        decode.rgba =
+            decodePicture(EntryBytes{decode.bytes.data(), static_cast<uint32_t>(decode.bytes.size())}, false);
+    std::vector<unsigned char>().swap(decode.bytes);
+    return 0;
+}
+
+// Waits for the pack's pending decode and takes it out of the pack; the caller owns the result.
+PictureDecode* takePendingDecode(PackFile& pack)
+{
+    PictureDecode* decode = pack.pendingDecode;
+    if (!decode)
+        return nullptr;
+    SDL_WaitThread(decode->thread, nullptr);
+    decode->thread = nullptr;
+    pack.pendingDecode = nullptr;
+    pack.endPendingDecode = nullptr;
+    return decode;
+}
+
+void endPendingDecode(PackFile& pack)
+{
+    PictureDecode* decode = takePendingDecode(pack);
+    if (decode && decode->rgba)
+        SDL_FreeSurface(decode->rgba);
+    delete decode;
+}
+
 // The texture of entry i; 0 when it is not a picture. The entry's bytes are let go once they
 // are decoded, before the texture takes its own copy of the pixels: the three are never held at
-// once, which keeps the peak of a large background down.
+// once, which keeps the peak of a large background down. A picture decoded ahead is only
+// uploaded; one whose decode ahead was not tried or failed is decoded here, as any other.
 GLuint makeEntryTexture(PackFile& pack, size_t i)
 {
     SDL_Surface* rgba = nullptr;
-    {
+    if (PictureDecode* decode = takePendingDecode(pack)) {
+        if (decode->entry == i)
+            std::swap(rgba, decode->rgba);
+        if (decode->rgba)
+            SDL_FreeSurface(decode->rgba);
+        delete decode;
+    }
+    if (!rgba) {
         std::vector<unsigned char> scratch;
-        rgba = decodePicture(entryBytesOnce(pack, i, scratch));
+        EntryBytes bytes = entryBytesOnce(pack, i, scratch);
+        uint32_t width = 0, height = 0;
+        if (isDecodablePicture(bytes, width, height) && fitsTexture(width, height))
+            rgba = decodePicture(bytes, true);
     }
     if (!rgba)
         return 0;
-    GLuint texture = makeTexture(rgba);
+    GLuint texture = 0;
+    if (fitsTexture(static_cast<uint32_t>(rgba->w), static_cast<uint32_t>(rgba->h)))
+        texture = makeTexture(rgba);
     SDL_FreeSurface(rgba);
     return texture;
 }
 
 } // namespace
+
+void decodeEntryPictureAhead(PackFile& pack, const std::string& name)
+{
+    int found = findEntry(pack, name);
+    if (found < 0 || pack.pendingDecode || pack.textures[static_cast<size_t>(found)] != 0)
+        return;
+    PictureDecode* decode = new PictureDecode;
+    decode->entry = static_cast<size_t>(found);
+    std::vector<unsigned char> scratch;
+    EntryBytes bytes = entryBytesOnce(pack, decode->entry, scratch);
+    if (bytes.data && bytes.size > 0) {
+        if (bytes.data == scratch.data())
+            decode->bytes.swap(scratch);
+        else
+            decode->bytes.assign(bytes.data, bytes.data + bytes.size);
+        decode->thread = SDL_CreateThread(decodeAheadThread, decode);
+    }
+    if (!decode->thread) {
+        delete decode;
+        return;
+    }
+    pack.pendingDecode = decode;
+    pack.endPendingDecode = endPendingDecode;
+}
 
 GLuint acquireEntryTexture(PackFile& pack, const std::string& name)
 {

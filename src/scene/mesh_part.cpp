@@ -8,6 +8,7 @@
 #include "scene/mesh_part.h"
 
 #include "resources/byte_cursor.h"
+#include "resources/pack_texture.h"
 #include "scene/scene_state.h"
 
 #include <algorithm>
@@ -178,12 +179,11 @@ void drawDeferredPart(const MeshPart& part)
     setRecordedState(part, m.alphaTest, m.transparent, false);
 }
 
-} // namespace
-
-std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName)
+// The model's parts, their layouts read and checked, no texture taken; none when the entry is
+// missing or any part does not fit.
+std::vector<MeshPart*> readPartLayouts(EntryBytes entry)
 {
     std::vector<MeshPart*> parts;
-    EntryBytes entry = getEntryBytes(sceneState.resourceManager, packName, entryName);
     if (!entry.data)
         return parts;
 
@@ -206,9 +206,32 @@ std::vector<MeshPart*> readModel(const std::string& packName, const std::string&
             return parts;
         }
     }
+    return parts;
+}
+
+} // namespace
+
+std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName)
+{
+    std::vector<MeshPart*> parts =
+        readPartLayouts(getEntryBytes(sceneState.resourceManager, packName, entryName));
     for (MeshPart* part : parts)
         acquirePartTexture(*part, packName);
     return parts;
+}
+
+void decodeModelPictureAhead(const std::string& packName, const std::string& entryName)
+{
+    PackFile& pack = *acquirePack(sceneState.resourceManager, packName);
+    std::vector<MeshPart*> parts = readPartLayouts(findEntryBytes(pack, entryName));
+    for (const MeshPart* part : parts) {
+        if (!isDynamicName(nameOf(*part))) {
+            decodeEntryPictureAhead(pack, nameOf(*part));
+            break;
+        }
+    }
+    for (MeshPart* part : parts)
+        delete part; // no texture was taken
 }
 
 void destroyMeshPart(MeshPart* part)

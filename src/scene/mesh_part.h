@@ -35,6 +35,11 @@ struct MeshPart {
 // texture taken while reading is given back). Takes one pack reference in every case, which
 // the caller gives back with releasePack.
 std::vector<MeshPart*> readModel(const std::string& packName, const std::string& entryName);
+// Starts decoding the first picture the model names (a picture entry of its pack) on a thread of
+// its own (decodeEntryPictureAhead), so that reading the model later only uploads it; nothing
+// when the model is missing or damaged. Needs no GL context. Takes one pack reference in every
+// case, which the caller gives back with releasePack once the model has been read.
+void decodeModelPictureAhead(const std::string& packName, const std::string& entryName);
 void destroyMeshPart(MeshPart* part); // releases the texture reference and deletes the part
 
 void drawMeshPart(MeshPart& part);

@@ -95,6 +95,21 @@ static void drawMeshes(SceneNode& node)
             drawMeshPart(*node.meshParts[i]);
 }
 
+// The node's meshes at its scale.
+static void drawOwnMeshes(SceneNode& node)
+{
+    if (isScaled(node.transform)) {
+        glPushMatrix();
+        applyScale(node.transform);
+        glEnable(GL_NORMALIZE);
+        drawMeshes(node);
+        glDisable(GL_NORMALIZE);
+        glPopMatrix();
+    } else {
+        drawMeshes(node);
+    }
+}
+
 // Deletes every dead child in one pass; the others keep their order.
 static void removeDeadChildren(SceneNode& node)
 {
@@ -119,16 +134,8 @@ void drawNode(SceneNode& node)
         // A node killed by its own animation just now still draws itself this frame.
         if (node.hasModel) {
             callHooks(node, kBeforeOwnMeshes);
-            if (isScaled(node.transform)) {
-                glPushMatrix();
-                applyScale(node.transform);
-                glEnable(GL_NORMALIZE);
-                drawMeshes(node);
-                glDisable(GL_NORMALIZE);
-                glPopMatrix();
-            } else {
-                drawMeshes(node);
-            }
+            if (!node.meshesReplaced)
+                drawOwnMeshes(node);
             callHooks(node, kAfterOwnMeshes);
         }
     }

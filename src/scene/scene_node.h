@@ -37,6 +37,8 @@ struct SceneNode {
     std::vector<std::string> modelPacks;
     int32_t meshCount = 0;
     bool hasModel = false;
+    bool meshesReplaced = false;      // set by a kBeforeOwnMeshes hook that drew the node's picture itself:
+                                      // its meshes are skipped this frame
     std::vector<SceneNode*> children; // owned
     SceneNode();
     ~SceneNode(); // releases packs and mesh parts; children are not deleted

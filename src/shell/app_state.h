@@ -7,6 +7,7 @@
 #include "content/content_state.h"
 #include "display/display.h"
 #include "scene/scene_state.h"
+#include "shell/background_cache.h"
 #include "shell/registry_string.h"
 #include "shell/scene_clock.h"
 #include "shell/settings.h"
@@ -31,6 +32,7 @@ struct AppState {
     // The background's opaque model fills every pixel of the view, so a frame need not clear
     // the colour buffer while the scene is up (set by the scene assembly).
     bool backgroundCoversView = false;
+    BackgroundCache backgroundCache; // the background's copy, for the frames after its first
 
     intptr_t previewParent = 0;
     int32_t previewWidth = 0;

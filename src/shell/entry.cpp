@@ -9,6 +9,8 @@
 #include "shell/scene_assembly.h"
 #include "platform/platform.h"
 #include "platform/printable_text.h"
+#include "scene/mesh_part.h"
+#include "scene/scene_state.h"
 
 #include <cctype>
 #include <cerrno>
@@ -218,6 +220,11 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
     applyRunOptions(options, settings);
     // A host window decides the size; --window has nothing more to say then.
     bool ownWindow = options.window && !hostWindow;
+    // The background's picture is the largest piece of work before the first frame: it is
+    // decoded on a thread of its own while the display opens, which is mostly waiting.
+    SceneAssembly assembly;
+    chooseBackground(assembly);
+    decodeModelPictureAhead("main.pak", assembly.backgroundName);
     appState.displayOpenedAt = monotonicMilliseconds();
     if (hostWindow) {
         appState.display = openDisplay(hostWidth, hostHeight, 32, DisplayTarget::Window);
@@ -241,8 +248,8 @@ void runSaver(intptr_t hostWindow, const RunOptions& options)
     }
     // Asked once the mode is set: a full-screen mode may have changed the display's rate.
     int frameLimit = options.maxFps >= 0 ? options.maxFps : defaultFrameLimit(displayRefreshRate());
-    SceneAssembly assembly;
     buildScene(assembly);
+    releasePack(sceneState.resourceManager, "main.pak"); // the early decode's reference
     runMainLoop(assembly, frameLimit, ownWindow);
 }
 

@@ -320,6 +320,7 @@ void releaseScene()
     delete appState.overlayRoot;
     appState.overlayRoot = nullptr;
     appState.backgroundCoversView = false;
+    releaseBackgroundCache(appState.backgroundCache);
     closeDisplay(appState.display);
     delete appState.display;
     appState.display = nullptr;

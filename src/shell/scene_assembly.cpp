@@ -276,6 +276,13 @@ void overlayScaleHook(int stage, int value)
     }
 }
 
+void chooseBackground(SceneAssembly& assembly)
+{
+    for (const char* name : {"fon1", "fon2", "fon3"})
+        addName(assembly.backgroundNames, name);
+    assembly.backgroundName = pickName(assembly.backgroundNames);
+}
+
 void buildScene(SceneAssembly& assembly)
 {
     const Settings& settings = *appState.settings;
@@ -291,12 +298,12 @@ void buildScene(SceneAssembly& assembly)
     for (const char* name :
          {"list11", "list12", "list13", "list21", "list22", "list23", "list31", "list32", "list33"})
         addName(contentState.leafNames, name);
-    for (const char* name : {"fon1", "fon2", "fon3"})
-        addName(assembly.backgroundNames, name);
+    if (!assembly.backgroundName)
+        chooseBackground(assembly);
 
     SceneNode* background = new SceneNode;
     assembly.background = background;
-    loadModel(*background, "main.pak", pickName(assembly.backgroundNames));
+    loadModel(*background, "main.pak", assembly.backgroundName);
     setPosition(*background, 0.0, 0.0, -100.0);
     double coverScale = backgroundScale(*background, display);
     setScale(*background, coverScale, coverScale, coverScale);
@@ -305,6 +312,9 @@ void buildScene(SceneAssembly& assembly)
     // without the depth test (and so without depth writes): the same picture, and the frame's
     // largest fill saves a depth read and write for every sample of the screen.
     addHook(*background, depthTestOffHook, 0);
+    // Drawn from a copy of itself once it has been drawn: the same picture, a far cheaper fill.
+    appState.backgroundCache = BackgroundCache();
+    addHook(*background, backgroundCacheHook, 0);
     addChild(sceneRoot, background);
     appState.backgroundCoversView = backgroundCovers(*background, display);
 

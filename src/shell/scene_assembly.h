@@ -20,6 +20,7 @@ struct PlacedOverlay {
 // nodes whose place and size follow the display's shape (borrowed, owned by the two roots).
 struct SceneAssembly {
     NameList backgroundNames;
+    const char* backgroundName = nullptr; // the model chosen (chooseBackground); null: not yet
     SceneNode* background = nullptr;
     SceneNode* spawner = nullptr;
     PlacedOverlay calendar;
@@ -28,6 +29,9 @@ struct SceneAssembly {
     OverlayCache overlayCache; // what the frames draw the overlay from (appState.overlayCache)
 };
 
+// Chooses the run's background model (one random draw); buildScene does it first when it has not
+// been done. Needs no display: the saver starts decoding the background's picture before it opens one.
+void chooseBackground(SceneAssembly& assembly);
 // Reads appState.settings and display; sets both roots, and appState.overlayCache to the assembly's.
 void buildScene(SceneAssembly& assembly);
 // Fits the background's cover, the leaves' start grid and the overlay's places to the display's

@@ -294,3 +294,87 @@ TEST_F(PackTexture, ManagerSharesTexturesAndCountsThePack)
     EXPECT_FALSE(glIsTexture(red));
     EXPECT_TRUE(manager.packs.empty());
 }
+
+// A picture decoded ahead, on a thread of its own, becomes the same texture as one decoded when
+// it is first asked for; one that is not a plain PNG is left to that moment. Nothing reaches
+// standard error either way, a damaged picture included.
+TEST_F(PackTexture, PicturesDecodedAheadBecomeTheSameTextures)
+{
+    PngImage paletted;
+    paletted.width = 2;
+    paletted.height = 1;
+    paletted.colour = PngColour::Paletted;
+    paletted.pixels = {0, 1};
+    paletted.palette = {255, 0, 0, 0, 0, 255};
+    Bytes damaged = encodePngRgb(3, 2, kRgbPixels);
+    damaged[29] ^= 0xFF; // IHDR's CRC
+    struct Case {
+        const char* name;
+        Bytes picture;
+    };
+    const Case cases[] = {
+        {"RGBA PNG", encodePngRgba(3, 2, rgbaOf(kRgbPixels))},
+        {"RGB PNG, odd width", encodePngRgb(3, 2, kRgbPixels)},
+        {"paletted PNG", encodePng(paletted)},
+        {"BMP", makeBmp(3, 2, 24, rgbPixelAt)},
+        {"damaged PNG", damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackPtr onTheSpot = packOf({{"other", solidPngRgba(1, 1, 1, 2, 3)}, {"picture", c.picture}});
+        PackPtr ahead = packOf({{"other", solidPngRgba(1, 1, 1, 2, 3)}, {"picture", c.picture}});
+        TempDir dir;
+        std::fflush(stderr);
+        int saved = dup(2);
+        int capture = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(capture, 0);
+        dup2(capture, 2);
+        close(capture);
+        GLuint expected = acquireEntryTexture(*onTheSpot, "picture");
+        decodeEntryPictureAhead(*ahead, "picture");
+        GLuint texture = acquireEntryTexture(*ahead, "picture");
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        EXPECT_EQ(readFileText(dir.file("stderr")), "");
+        EXPECT_EQ(ahead->pendingDecode, nullptr);
+        EXPECT_EQ(texture != 0, expected != 0);
+        if (expected && texture) {
+            int width = 0, height = 0, expectedWidth = 0, expectedHeight = 0;
+            Bytes pixels = readTexture(texture, width, height);
+            EXPECT_EQ(pixels, readTexture(expected, expectedWidth, expectedHeight));
+            EXPECT_EQ(width, expectedWidth);
+            EXPECT_EQ(height, expectedHeight);
+        }
+    }
+}
+
+// Whatever happens to a pack while its picture is being decoded ahead, every texture comes out
+// right: another entry asked for first (the decode ahead is waited for and let go), the picture
+// asked for twice, a second decode ahead (ignored), and a pack closed before anything is asked.
+TEST_F(PackTexture, APackWithADecodeAheadStaysWhole)
+{
+    const Bytes red = solidPngRgba(2, 2, 255, 0, 0), blue = solidPngRgba(3, 1, 0, 0, 255);
+    {
+        PackPtr pack = packOf({{"red", red}, {"blue", blue}});
+        decodeEntryPictureAhead(*pack, "red");
+        decodeEntryPictureAhead(*pack, "blue"); // one at a time: nothing more
+        GLuint blueTexture = acquireEntryTexture(*pack, "blue");
+        EXPECT_EQ(pack->pendingDecode, nullptr);
+        GLuint redTexture = acquireEntryTexture(*pack, "red");
+        EXPECT_EQ(acquireEntryTexture(*pack, "red"), redTexture);
+        int width = 0, height = 0;
+        Bytes pixels = readTexture(redTexture, width, height);
+        EXPECT_EQ(width, 2);
+        EXPECT_EQ(pixels, Bytes({255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255}));
+        pixels = readTexture(blueTexture, width, height);
+        EXPECT_EQ(width, 3);
+        EXPECT_EQ(pixels, Bytes({0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255}));
+    }
+    {
+        PackPtr pack = packOf({{"red", red}});
+        decodeEntryPictureAhead(*pack, "red");
+        decodeEntryPictureAhead(*pack, "absent");
+        EXPECT_NE(pack->pendingDecode, nullptr);
+    } // closed with the decode pending: waited for and freed
+}
