@@ -12,13 +12,13 @@
 #include <GL/gl.h>
 
 struct BackgroundCache {
-    GLuint texture = 0;      // owned by the display's GL context; 0: none yet
-    int width = 0;           // the view the copy holds, pixels; 0: no copy
-    int height = 0;          //
-    int textureWidth = 0;    // the texture's own size, pixels (powers of two where the driver asks)
-    int textureHeight = 0;   //
-    int drawnWidth = 0;      // the view last drawn the usual way, pixels
-    int drawnHeight = 0;     //
+    GLuint texture = 0;    // owned by the display's GL context; 0: none yet
+    int width = 0;         // the view the copy holds, pixels; 0: no copy
+    int height = 0;        //
+    int textureWidth = 0;  // the texture's own size, pixels (powers of two where the driver asks)
+    int textureHeight = 0; //
+    int drawnWidth = 0;    // the view last drawn the usual way, pixels
+    int drawnHeight = 0;   //
 };
 
 // Hook of the background node (value unused). Before its meshes: draws the copy when there is one

@@ -214,11 +214,17 @@ TEST(TimeBase, TwoCopiesStartedTogetherDrawDifferentSkies)
     SaverSandbox sandbox;
     useBuiltInstallation(sandbox);
     EnvChanges still = fakeWallClock("", "2026-12-01 12:00:00");
+    // Side by side, as on two monitors: without a window manager both windows would open at the
+    // screen's corner, and the copy covered by the other rests (nobody sees it) before it makes
+    // its first leaves.
+    EnvChanges left = still, right = still;
+    left.push_back({"SDL_VIDEO_WINDOW_POS", "0,0"});
+    right.push_back({"SDL_VIDEO_WINDOW_POS", "320,200"});
     ChildProcess first, second;
     ASSERT_TRUE(
-        startSylvara(first, sandbox, screen.display, {"--window", "200x150", "--max-fps", "30"}, still));
+        startSylvara(first, sandbox, screen.display, {"--window", "200x150", "--max-fps", "30"}, left));
     ASSERT_TRUE(
-        startSylvara(second, sandbox, screen.display, {"--window", "200x150", "--max-fps", "30"}, still));
+        startSylvara(second, sandbox, screen.display, {"--window", "200x150", "--max-fps", "30"}, right));
     std::string leaves[2];
     ChildProcess* copies[2] = {&first, &second};
     for (int waited = 0; waited < 60000 && (leaves[0].empty() || leaves[1].empty()); waited += 200) {

@@ -116,8 +116,10 @@ TEST(BackgroundCache, TheCopyDrawsTheSameFramesAsTheBackground)
     const std::vector<uint32_t> times = {48, 6000, 12500};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::vector<unsigned char>> usual = framesOfRun(c.width, c.height, c.multisample, false, times);
-        std::vector<std::vector<unsigned char>> fromCopy = framesOfRun(c.width, c.height, c.multisample, true, times);
+        std::vector<std::vector<unsigned char>> usual =
+            framesOfRun(c.width, c.height, c.multisample, false, times);
+        std::vector<std::vector<unsigned char>> fromCopy =
+            framesOfRun(c.width, c.height, c.multisample, true, times);
         ASSERT_EQ(usual.size(), fromCopy.size());
         for (size_t i = 0; i < usual.size(); ++i)
             EXPECT_EQ(differingBytes(usual[i], fromCopy[i]), 0u) << "at " << times[i] << " ms";

@@ -95,13 +95,23 @@ TEST(PngCheck, OnlyPlainPicturesPass)
              c.insert(c.begin() + 2, Chunk{"IDAT", tail});
          }),
          true},
-        {"grey", [] { return encodePng(PngImage{2, 2, PngColour::Grey, Bytes(4, 9), {}, {}}); }, false},
-        {"paletted", [] { return encodePng(PngImage{2, 1, PngColour::Paletted, {0, 0}, {1, 2, 3}, {}}); }, false},
+        {"grey",
+         [] {
+             return encodePng(PngImage{2, 2, PngColour::Grey, Bytes(4, 9), {}, {}});
+         },
+         false},
+        {"paletted",
+         [] {
+             return encodePng(PngImage{2, 1, PngColour::Paletted, {0, 0}, {1, 2, 3}, {}});
+         },
+         false},
         {"16 bits", edited([](std::vector<Chunk>& c) { c[0].data[8] = 16; }), false},
         {"interlaced", edited([](std::vector<Chunk>& c) { c[0].data[12] = 1; }), false},
         {"another filter method", edited([](std::vector<Chunk>& c) { c[0].data[11] = 1; }), false},
         {"width 0", edited([](std::vector<Chunk>& c) { c[0].data[3] = 0; }), false},
-        {"an ancillary chunk", edited([](std::vector<Chunk>& c) { c.insert(c.begin() + 1, Chunk{"tEXt", {'a', 0, 'b'}}); }),
+        {"an ancillary chunk", edited([](std::vector<Chunk>& c) {
+             c.insert(c.begin() + 1, Chunk{"tEXt", {'a', 0, 'b'}});
+         }),
          false},
         {"a chunk between two IDATs", edited([](std::vector<Chunk>& c) {
              c.insert(c.begin() + 2, Chunk{"tIME", Bytes(7, 1)});
@@ -111,13 +121,15 @@ TEST(PngCheck, OnlyPlainPicturesPass)
         {"no IDAT", edited([](std::vector<Chunk>& c) { c.erase(c.begin() + 1); }), false},
         {"IDAT before IHDR", edited([](std::vector<Chunk>& c) { std::swap(c[0], c[1]); }), false},
         {"IEND with data", edited([](std::vector<Chunk>& c) { c.back().data = {1}; }), false},
-        {"bytes after IEND", [] {
+        {"bytes after IEND",
+         [] {
              Bytes png = rgbaPicture();
              png.push_back(0);
              return png;
          },
          false},
-        {"no IEND", [] {
+        {"no IEND",
+         [] {
              Bytes png = rgbaPicture();
              png.resize(png.size() - 12);
              return png;
@@ -126,19 +138,25 @@ TEST(PngCheck, OnlyPlainPicturesPass)
         {"IEND's CRC", flipped(1), false},
         {"IDAT's CRC", flipped(13), false},
         {"a byte of the pixels", flipped(20), false},
-        {"cut short", [] {
+        {"cut short",
+         [] {
              Bytes png = rgbaPicture();
              png.resize(png.size() - 20);
              return png;
          },
          false},
-        {"a chunk longer than the file", [] {
+        {"a chunk longer than the file",
+         [] {
              Bytes png = rgbaPicture();
              png[8 + 12 + 13] = 0x7F; // IDAT's length, after the signature and IHDR
              return png;
          },
          false},
-        {"not a PNG", [] { return Bytes{'B', 'M', 0, 0}; }, false},
+        {"not a PNG",
+         [] {
+             return Bytes{'B', 'M', 0, 0};
+         },
+         false},
         {"empty", [] { return Bytes(); }, false},
     };
     for (const Case& c : cases) {
