@@ -360,13 +360,18 @@ TEST(FixedResolution, ShowsTheWholePictureCentredOnABiggerScreen)
     ChildProcess saver;
     ASSERT_TRUE(startSylvara(saver, sandbox, screen.display));
     ASSERT_TRUE(waitForDrawnScreen(screen, saver, 0.5, 20000)) << standardError(saver);
-    Bounds picture, clock;
+    // The clock's face moves inward from its corner as it is built, in the first frame, and
+    // shows there from the second: the shots are taken until two in a row agree.
+    Bounds picture, clock, clockBefore{-1, -1, -1, -1};
     for (int waited = 0; waited < 10000; waited += 200) {
         Screenshot shot = takeScreenshot(screen);
         picture = boundsOf(shot, kBackgroundBlue);
         clock = boundsOf(shot, kClockYellow);
-        if (picture.x1 - picture.x0 == 1024 && picture.x0 == 128)
+        bool settled = clock.x0 == clockBefore.x0 && clock.x1 == clockBefore.x1 && clock.y0 == clockBefore.y0 &&
+                       clock.y1 == clockBefore.y1;
+        if (picture.x1 - picture.x0 == 1024 && picture.x0 == 128 && settled)
             break;
+        clockBefore = clock;
         sleepMs(200);
     }
     EXPECT_EQ(picture.x1 - picture.x0, 1024) << "the picture is not its mode's width";
