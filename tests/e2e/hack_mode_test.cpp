@@ -367,8 +367,8 @@ TEST(FixedResolution, ShowsTheWholePictureCentredOnABiggerScreen)
         Screenshot shot = takeScreenshot(screen);
         picture = boundsOf(shot, kBackgroundBlue);
         clock = boundsOf(shot, kClockYellow);
-        bool settled = clock.x0 == clockBefore.x0 && clock.x1 == clockBefore.x1 && clock.y0 == clockBefore.y0 &&
-                       clock.y1 == clockBefore.y1;
+        bool settled = clock.x0 == clockBefore.x0 && clock.x1 == clockBefore.x1 &&
+                       clock.y0 == clockBefore.y0 && clock.y1 == clockBefore.y1;
         if (picture.x1 - picture.x0 == 1024 && picture.x0 == 128 && settled)
             break;
         clockBefore = clock;

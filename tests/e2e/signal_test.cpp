@@ -153,8 +153,8 @@ bool holdsFileOpen(pid_t pid, const std::string& name)
         if (length <= 0)
             continue;
         std::string path(target, static_cast<size_t>(length));
-        if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos,
-                                                      "/" + name) == 0)
+        if (path.size() > name.size() &&
+            path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
             return true;
     }
     return false;
@@ -190,7 +190,8 @@ TEST(Signals, EndTheStartWhileAPackIsOpened)
                 VirtualScreen screen(640, 480);
                 ASSERT_FALSE(screen.display.empty()) << "no virtual X server";
                 ChildProcess saver;
-                ASSERT_TRUE(startSylvara(saver, sandbox, screen.display, {}, {{"SYLVARA_REPORT_FRAMES", "1"}}));
+                ASSERT_TRUE(
+                    startSylvara(saver, sandbox, screen.display, {}, {{"SYLVARA_REPORT_FRAMES", "1"}}));
                 unsigned long window = 0;
                 if (pack.openedBeforeTheWindow) {
                     bool opened = false;
