@@ -32,6 +32,7 @@
 #include "shell/overlay_cache.h"
 #include "shell/scene_assembly.h"
 #include "shell/settings.h"
+#include "reference_picture.h"
 #include "support/e2e_support.h"
 #include "support/overlay_settings.h"
 #include "support/test_support.h"
@@ -87,22 +88,8 @@ struct ReferenceQuad {
 
 ReferenceQuad makeReferenceQuad(const Display& display)
 {
-    const int width = 2048, height = 1024;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = static_cast<unsigned char>(x / 8);
-            p[1] = static_cast<unsigned char>(y / 4);
-            p[2] = static_cast<unsigned char>((x + y) / 12);
-            p[3] = 255;
-        }
     ReferenceQuad quad;
-    glGenTextures(1, &quad.texture);
-    glBindTexture(GL_TEXTURE_2D, quad.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    quad.texture = makeReferencePicture(2048, 1024);
     quad.halfHeight = -viewEdgeY(display, -200.0) * 1.05;
     quad.halfWidth = -viewEdgeX(display, -200.0) * 1.05;
     return quad;

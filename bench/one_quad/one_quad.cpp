@@ -7,6 +7,7 @@
 // It ends with status 0 (so that whatever waits for its exit, the swap counter among them,
 // sees a normal end).
 #include "display/display.h"
+#include "../reference_picture.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -24,27 +25,6 @@ void requestStop(int)
     stopRequested = 1;
 }
 
-// A picture of smooth gradients, so that every texel is read and filtered as a photograph's is.
-GLuint makePicture(int width, int height)
-{
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = static_cast<unsigned char>(x / 8);
-            p[1] = static_cast<unsigned char>(y / 4);
-            p[2] = static_cast<unsigned char>((x + y) / 12);
-            p[3] = 255;
-        }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return texture;
-}
-
 } // namespace
 
 int main(int, char**)
@@ -52,7 +32,7 @@ int main(int, char**)
     std::signal(SIGTERM, requestStop);
     std::signal(SIGINT, requestStop);
     Display* display = openDisplay(0, 0, 0);
-    GLuint picture = makePicture(2048, 1024);
+    GLuint picture = makeReferencePicture(2048, 1024);
     // A little larger than the view, 200 units away, where the saver's background lies.
     const double halfWidth = -viewEdgeX(*display, -200.0) * 1.05;
     const double halfHeight = -viewEdgeY(*display, -200.0) * 1.05;

@@ -19,6 +19,23 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+// Kills both trees, draws the frames that take them down, and deletes them.
+void takeSceneDown()
+{
+    kill(*appState.sceneRoot);
+    kill(*appState.overlayRoot);
+    while (!(appState.sceneRoot->dead && appState.overlayRoot->dead))
+        renderFrameAt(2000);
+    delete appState.sceneRoot;
+    delete appState.overlayRoot;
+    appState.sceneRoot = nullptr;
+    appState.overlayRoot = nullptr;
+}
+
+} // namespace
+
 TEST(SteadyFrame, MakesNoHeapAllocation)
 {
     TempDir dir;
@@ -71,14 +88,7 @@ TEST(SteadyFrame, MakesNoHeapAllocation)
     EXPECT_EQ(root->children.size(), 100u);
     EXPECT_EQ(root->children[0]->animator.animations.size(), 4u);
 
-    kill(*appState.sceneRoot);
-    kill(*appState.overlayRoot);
-    while (!(appState.sceneRoot->dead && appState.overlayRoot->dead))
-        renderFrameAt(2000);
-    delete appState.sceneRoot;
-    delete appState.overlayRoot;
-    appState.sceneRoot = nullptr;
-    appState.overlayRoot = nullptr;
+    takeSceneDown();
     EXPECT_TRUE(sceneState.resourceManager.packs.empty());
 }
 
@@ -109,14 +119,7 @@ TEST(SteadyFrame, OfTheWholeSceneWithItsOverlayMakesNoHeapAllocation)
             renderFrameAt(50 + t * 4);
         EXPECT_EQ(stopCountingAllocations(), 0);
         EXPECT_EQ(assembly.overlayCache.captures, captures);
-        kill(*appState.sceneRoot);
-        kill(*appState.overlayRoot);
-        while (!(appState.sceneRoot->dead && appState.overlayRoot->dead))
-            renderFrameAt(2000);
-        delete appState.sceneRoot;
-        delete appState.overlayRoot;
-        appState.sceneRoot = nullptr;
-        appState.overlayRoot = nullptr;
+        takeSceneDown();
         appState.backgroundCoversView = false;
         releaseOverlayCache(assembly.overlayCache);
     }

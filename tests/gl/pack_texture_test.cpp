@@ -51,6 +51,39 @@ Bytes rgbaOf(const Bytes& rgb)
     return rgba;
 }
 
+// Standard error sent to a file from start() to finish(), which gives back what was written.
+class StandardErrorCapture {
+  public:
+    bool start()
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        int capture = open(dir_.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (saved_ < 0 || capture < 0)
+            return false;
+        dup2(capture, 2);
+        close(capture);
+        return true;
+    }
+    std::string finish()
+    {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+        return readFileText(dir_.file("stderr"));
+    }
+    ~StandardErrorCapture()
+    {
+        if (saved_ >= 0)
+            finish();
+    }
+
+  private:
+    TempDir dir_;
+    int saved_ = -1;
+};
+
 class PackTexture : public testing::Test {
   protected:
     GlTestWindow window{32, 32};
@@ -176,20 +209,12 @@ TEST_F(PackTexture, DamagedPngSaysNothingOnStandardError)
     Bytes damaged = encodePngRgb(3, 2, kRgbPixels);
     damaged[29] ^= 0xFF; // IHDR's CRC
     PackPtr pack = packOf({{"damaged", damaged}});
-    TempDir dir;
-    std::fflush(stderr);
-    int saved = dup(2);
-    int capture = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(capture, 0);
-    dup2(capture, 2);
-    close(capture);
+    StandardErrorCapture capture;
+    ASSERT_TRUE(capture.start());
     GLuint texture = acquireEntryTexture(*pack, "damaged");
     std::fprintf(stderr, "after"); // standard error works again once the decode is over
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
     EXPECT_EQ(texture, 0u);
-    EXPECT_EQ(readFileText(dir.file("stderr")), "after");
+    EXPECT_EQ(capture.finish(), "after");
 }
 
 TEST_F(PackTexture, PicturesOfEveryLayoutUploadAsTheirColours)
@@ -323,20 +348,12 @@ TEST_F(PackTexture, PicturesDecodedAheadBecomeTheSameTextures)
         SCOPED_TRACE(c.name);
         PackPtr onTheSpot = packOf({{"other", solidPngRgba(1, 1, 1, 2, 3)}, {"picture", c.picture}});
         PackPtr ahead = packOf({{"other", solidPngRgba(1, 1, 1, 2, 3)}, {"picture", c.picture}});
-        TempDir dir;
-        std::fflush(stderr);
-        int saved = dup(2);
-        int capture = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(capture, 0);
-        dup2(capture, 2);
-        close(capture);
+        StandardErrorCapture capture;
+        ASSERT_TRUE(capture.start());
         GLuint expected = acquireEntryTexture(*onTheSpot, "picture");
         decodeEntryPictureAhead(*ahead, "picture");
         GLuint texture = acquireEntryTexture(*ahead, "picture");
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-        EXPECT_EQ(readFileText(dir.file("stderr")), "");
+        EXPECT_EQ(capture.finish(), "");
         EXPECT_EQ(ahead->pendingDecode, nullptr);
         EXPECT_EQ(texture != 0, expected != 0);
         if (expected && texture) {
