@@ -4,7 +4,9 @@
 // SDL_GL_SwapBuffers call and passes it on).
 //   scene      the saver of the installation tree, full screen, in the tests' sandbox (a
 //              registry root and a settings folder of its own) with every overlay on: calendar,
-//              digital clock, frame-rate read-out; the default frame limit and multisampling.
+//              digital clock, frame-rate read-out; its default multisampling, and no frame
+//              limit (--max-fps 0), as the reference has none: the default limit (the display's
+//              rate, else 60) would cap the scene on a machine that draws it faster.
 //              Swaps counted from 38 to 46 s after its start, when the sky is full of leaves.
 //   reference  bench/one_quad: the saver's display, then a clear, one full-screen quad of a
 //              2048 x 1024 texture and a swap a frame. Swaps counted over a window of the same
@@ -14,6 +16,7 @@
 // the first and the last swap counted, all its runs together; per-run lines give each run's, and
 // each scene run against the mean of the two reference runs around it.
 // Options: --runs N, --from S and --to S (the scene's window), --reference-from S, --install DIR;
+// --paced 1 runs the saver with its default frame limit, exactly as a user runs it;
 // --saver-report 1 runs the saver with SYLVARA_REPORT_FRAMES and prints its last scene report
 // (the leaves, the read-out) and its frame times after each run.
 // Prints METRIC outside_scene_fps, outside_reference_fps, outside_scene_vs_reference.
@@ -44,6 +47,7 @@ struct Options {
     double to = 46.0;
     double referenceFrom = 2.0; // the reference's window starts here and is as long as the scene's
     bool saverReport = false;   // --saver-report 1: the saver's own report (SYLVARA_REPORT_FRAMES)
+    bool paced = false;         // --paced 1: the saver's default frame limit instead of --max-fps 0
     std::string installDir;     // the installation tree with the packs and the executable
 };
 
@@ -112,8 +116,11 @@ bool runScene(const Options& options, const std::string& display, Count& count)
     if (options.saverReport)
         changes.push_back({"SYLVARA_REPORT_FRAMES", "1"});
     ChildProcess saver;
-    if (!startChild(saver, options.installDir + "/Sylvara", {}, sandboxEnvironment(sandbox, display, changes),
-                    sandbox.root.path))
+    std::vector<std::string> args;
+    if (!options.paced)
+        args = {"--max-fps", "0"};
+    if (!startChild(saver, options.installDir + "/Sylvara", args,
+                    sandboxEnvironment(sandbox, display, changes), sandbox.root.path))
         return false;
     if (!collect(saver, "saver", recordPath, options.to, count))
         return false;
@@ -171,6 +178,8 @@ int main(int argc, char** argv)
             options.saverReport = std::atoi(argv[i + 1]) != 0;
         else if (name == "--install")
             options.installDir = argv[i + 1];
+        else if (name == "--paced")
+            options.paced = std::atoi(argv[i + 1]) != 0;
     }
     if (!(options.to > options.from && options.from >= 0.0 && options.referenceFrom >= 0.0)) {
         std::fprintf(stderr, "bench_outside: the window must run forwards from 0 s or later\n");
@@ -189,10 +198,11 @@ int main(int argc, char** argv)
                      options.installDir.c_str());
         return 1;
     }
-    std::printf("display %dx%d; scene counted %.1f-%.1f s after its start, reference %.1f-%.1f s; load %s\n",
+    std::printf("display %dx%d; scene counted %.1f-%.1f s after its start (%s), reference %.1f-%.1f s; "
+                "load %s\n",
                 DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x)), options.from,
-                options.to, options.referenceFrom, options.referenceFrom + options.to - options.from,
-                loadAverage().c_str());
+                options.to, options.paced ? "its default frame limit" : "--max-fps 0", options.referenceFrom,
+                options.referenceFrom + options.to - options.from, loadAverage().c_str());
     std::fflush(stdout);
 
     // Reference, scene, reference, ... reference: each scene run lies between two reference
