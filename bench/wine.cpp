@@ -1,9 +1,13 @@
 // The Windows saver under Wine against the native one, taking turns on one display: a private
 // 1280 x 800 virtual X server, the same settings on both sides (the calendar, the digital clock
-// and the frame-rate read-out on; the desktop's own mode), the native `Sylvara` (full screen, no
-// arguments) and the Windows `Sylvara.scr /s` under Wine (which starts `Sylvara.exe` and waits
-// for it), alternating, three runs each after one run of each that is not counted (Wine's first
-// start in a prefix and the first loads of every library).
+// and the frame-rate read-out on; the desktop's own mode), the native `Sylvara --max-fps 0` (full
+// screen, no frame limit) and the Windows `Sylvara.scr --max-fps 0` under Wine (the same saver),
+// alternating, three runs each after one run of each that is not counted (Wine's first start in
+// a prefix and the first loads of every library). Without a frame limit the frame rates compare
+// what a frame costs on each side; with the default limit (the display's rate, else 60) both
+// sides would only show the limit on a machine that draws faster. --paced 1 runs them as a user
+// does instead: the native `Sylvara` with no arguments, and `Sylvara.scr /s` (which starts
+// `Sylvara.exe` and waits for it), both with their default limit.
 // Each run: the program is started with SYLVARA_REPORT_FRAMES and SYLVARA_REPORT_EVENTS set, the
 // harness waits for the first frame on the screen, lets the saver draw for the measured time
 // (20 s), presses Escape with xdotool and waits for the process to end (waitpid).
@@ -12,7 +16,8 @@
 //                  before the quit"), so that the frames of the ending, which are not held to
 //                  the frame limit, count on neither side;
 //   escape_to_exit from the start of `xdotool key Escape` to the end of the process the harness
-//                  started (waitpid; for Wine the launcher, which ends once the saver has);
+//                  started (waitpid; with --paced 1, for Wine the /s launcher, which ends once
+//                  the saver has);
 //   escape_to_gone from the same moment until no window covers the screen any more (the
 //                  saver's window is unmapped or destroyed), asked of the X server every 2 ms;
 //   steps          the saver's own times, on its clock, from the Escape it handled to the end
@@ -23,7 +28,7 @@
 // native_escape_to_exit_ms (medians of three; absolute, for information) and the same for
 // escape_to_gone. A tool that is missing (Xvfb, xdotool, wine, wineserver) or a run that fails
 // ends the harness with status 1: there is no skipping.
-//   bench_wine [--windows DIR] [--install DIR] [--seconds S] [--runs N]
+//   bench_wine [--windows DIR] [--install DIR] [--seconds S] [--runs N] [--paced 1]
 // DIR of --windows is the Windows programs' tree (build-windows/sylvara, scripts/build-windows);
 // --install the native installation tree (the build's sylvara/).
 #include "support/e2e_support.h"
@@ -59,6 +64,7 @@ struct Options {
     std::string installDir;
     double seconds = 20.0;
     int runs = 3;
+    bool paced = false; // --paced 1: as a user runs them (/s, no arguments), default frame limit
 };
 
 struct Run {
@@ -255,6 +261,8 @@ int main(int argc, char** argv)
             options.seconds = std::atof(argv[i + 1]);
         else if (name == "--runs")
             options.runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (name == "--paced")
+            options.paced = std::atoi(argv[i + 1]) != 0;
     }
     bool tools = true;
     for (const char* tool : {"Xvfb", "xdotool", "wine", "wineserver"})
@@ -321,6 +329,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string scr = options.windowsTree + "/Sylvara.scr";
+    const std::vector<std::string> wineArgs =
+        options.paced ? std::vector<std::string>{scr, "/s"} : std::vector<std::string>{scr, "--max-fps", "0"};
+    const std::vector<std::string> nativeArgs =
+        options.paced ? std::vector<std::string>{} : std::vector<std::string>{"--max-fps", "0"};
+    std::printf("%s\n", options.paced
+                            ? "as a user runs them: Sylvara and Sylvara.scr /s, the default frame limit"
+                            : "no frame limit on either side: Sylvara --max-fps 0, Sylvara.scr --max-fps 0");
 
     std::vector<double> nativeFps, wineFps, ratios, nativeExit, wineExit, nativeGone, wineGone;
     bool ok = true;
@@ -329,9 +344,9 @@ int main(int argc, char** argv)
         for (int side = 0; side < 2 && ok; ++side) {
             const bool underWine = side == 1;
             const char* name = underWine ? "wine" : "native";
-            Run run = underWine ? measureRun(screen, x, wine, {scr, "/s"}, wineEnv, options, name)
-                                : measureRun(screen, x, options.installDir + "/Sylvara", {}, nativeEnv,
-                                             options, name);
+            Run run = underWine ? measureRun(screen, x, wine, wineArgs, wineEnv, options, name)
+                                : measureRun(screen, x, options.installDir + "/Sylvara", nativeArgs,
+                                             nativeEnv, options, name);
             ok = run.ok;
             if (!ok)
                 break;
