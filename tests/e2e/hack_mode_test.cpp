@@ -328,6 +328,7 @@ TEST_F(HackMode, FollowsTheHostWindowWhenItIsResized)
 // Bounds of the pixels near one colour in a screenshot: x0, y0 inclusive, x1, y1 exclusive.
 struct Bounds {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const Bounds& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
 };
 
 Bounds boundsOf(const Screenshot& shot, uint32_t colour)
@@ -367,9 +368,7 @@ TEST(FixedResolution, ShowsTheWholePictureCentredOnABiggerScreen)
         Screenshot shot = takeScreenshot(screen);
         picture = boundsOf(shot, kBackgroundBlue);
         clock = boundsOf(shot, kClockYellow);
-        bool settled = clock.x0 == clockBefore.x0 && clock.x1 == clockBefore.x1 &&
-                       clock.y0 == clockBefore.y0 && clock.y1 == clockBefore.y1;
-        if (picture.x1 - picture.x0 == 1024 && picture.x0 == 128 && settled)
+        if (picture.x1 - picture.x0 == 1024 && picture.x0 == 128 && clock == clockBefore)
             break;
         clockBefore = clock;
         sleepMs(200);

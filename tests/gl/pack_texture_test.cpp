@@ -56,11 +56,15 @@ class StandardErrorCapture {
   public:
     bool start()
     {
+        int capture = open(dir_.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (capture < 0)
+            return false;
         std::fflush(stderr);
         saved_ = dup(2);
-        int capture = open(dir_.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (saved_ < 0 || capture < 0)
+        if (saved_ < 0) {
+            close(capture);
             return false;
+        }
         dup2(capture, 2);
         close(capture);
         return true;
