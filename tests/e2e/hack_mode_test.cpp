@@ -12,7 +12,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/dpms.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -30,9 +32,10 @@ constexpr unsigned long kMagenta = 0xFF00FF;
 struct HostWindow {
     ::Display* connection = nullptr;
     Window window = 0;
-    HostWindow(int width, int height)
+    // On the display named (":N"), or the one the tests run under.
+    HostWindow(int width, int height, const std::string& display = "")
     {
-        connection = XOpenDisplay(nullptr);
+        connection = XOpenDisplay(display.empty() ? nullptr : display.c_str());
         if (!connection)
             return;
         window = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, width, height, 0, 0,
@@ -494,6 +497,88 @@ TEST_F(HackMode, RestsWhileNobodyCanSeeTheHostWindowAndDrawsAgainAtOnce)
         if (cover)
             XDestroyWindow(host.connection, cover);
     }
+}
+
+// Whether the condition holds within the time, looked at every 100 ms.
+template <typename Condition> bool holdsWithin(int milliseconds, Condition condition)
+{
+    for (int waited = 0; waited < milliseconds; waited += 100) {
+        if (condition())
+            return true;
+        sleepMs(100);
+    }
+    return condition();
+}
+
+// Whether two pictures of the window are the same, sample for sample.
+bool samePicture(const WindowPicture& a, const WindowPicture& b)
+{
+    return a.width == b.width && a.height == b.height && a.samples == b.samples;
+}
+
+// The display's DPMS power level, or -1 when it cannot be asked.
+int powerLevel(HostWindow& host)
+{
+    CARD16 level = 0;
+    BOOL enabled = False;
+    if (!DPMSInfo(host.connection, &level, &enabled))
+        return -1;
+    return level;
+}
+
+// A powered-down display shows nothing: while "xset dpms force off" holds, the saver draws
+// nothing and all but stops using the processor; once the display is on again it draws at once,
+// and its report says how long it rested. Runs on an Xvfb that offers DPMS, which scripts/test
+// builds (scripts/lib/xvfb-dpms); SYLVARA_XVFB_DPMS names another.
+TEST_F(HackMode, RestsWhileTheDisplayIsPoweredDownAndDrawsAgainWhenItComesOn)
+{
+    const char* named = getenv("SYLVARA_XVFB_DPMS");
+    std::string server = named && *named ? named : SYLVARA_XVFB_DPMS_BUILT;
+    if (access(server.c_str(), X_OK) != 0)
+        SKIP_OR_FAIL_WITHOUT("an Xvfb that offers DPMS (scripts/lib/xvfb-dpms, named by SYLVARA_XVFB_DPMS)");
+    VirtualScreen screen(640, 400, 24, server);
+    ASSERT_FALSE(screen.display.empty()) << server << " did not start";
+    HostWindow host(320, 200, screen.display);
+    ASSERT_NE(host.window, 0u);
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE(DPMSQueryExtension(host.connection, &eventBase, &errorBase)) << server << " has no DPMS";
+    ChildProcess run;
+    ASSERT_TRUE(startSylvara(
+        run, sandbox, screen.display, {"-root"},
+        {{"XSCREENSAVER_WINDOW", std::to_string(host.window)}, {"SYLVARA_REPORT_FRAMES", std::string("1")}}));
+    ASSERT_TRUE(coveredWithin(host, 15000)) << standardError(run);
+    EXPECT_TRUE(holdsWithin(5000, [&] {
+        WindowPicture first = grabWindow(host);
+        sleepMs(300);
+        return !samePicture(first, grabWindow(host));
+    })) << "the leaves do not move";
+
+    EnvChanges onScreen = {{"DISPLAY", screen.display}};
+    ProgramResult off = runProgram(findInPath("xset"), {"dpms", "force", "off"}, environmentWith(onScreen));
+    ASSERT_EQ(off.status, 0) << off.err;
+    ASSERT_EQ(powerLevel(host), DPMSModeOff);
+    // A drawing saver uses a good share of a core: a whole second with at most 3 ticks (30 ms)
+    // of processor time is a saver that waits.
+    EXPECT_TRUE(quietWithin(run.pid, 3, 20000)) << "the saver goes on working with the display off";
+    WindowPicture before = grabWindow(host);
+    sleepMs(1000);
+    EXPECT_TRUE(samePicture(before, grabWindow(host))) << "the saver drew with the display off";
+    ASSERT_EQ(powerLevel(host), DPMSModeOff) << "something woke the display";
+
+    ProgramResult on = runProgram(findInPath("xset"), {"dpms", "force", "on"}, environmentWith(onScreen));
+    ASSERT_EQ(on.status, 0) << on.err;
+    EXPECT_TRUE(holdsWithin(5000, [&] { return !samePicture(before, grabWindow(host)); }))
+        << "the saver does not draw again";
+    ASSERT_TRUE(isRunning(run)) << standardError(run);
+    kill(run.pid, SIGTERM);
+    ASSERT_TRUE(waitForExit(run, 5000));
+    EXPECT_EQ(exitCode(run), 0) << standardError(run);
+    std::string err = standardError(run);
+    unsigned rested = 0;
+    size_t at = err.find("Sylvara: rested ");
+    ASSERT_NE(at, std::string::npos) << err;
+    ASSERT_EQ(std::sscanf(err.c_str() + at, "Sylvara: rested %u ms", &rested), 1) << err;
+    EXPECT_GE(rested, 1000u) << err;
 }
 
 } // namespace

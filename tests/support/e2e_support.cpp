@@ -373,13 +373,13 @@ std::string findInPath(const std::string& name)
     return "/usr/bin/" + name;
 }
 
-VirtualScreen::VirtualScreen(int w, int h, int depth) : width(w), height(h)
+VirtualScreen::VirtualScreen(int w, int h, int depth, const std::string& server) : width(w), height(h)
 {
     // Xvfb picks a free display number itself and writes it to the pipe once it listens.
     int ready[2];
     if (pipe(ready) != 0)
         return;
-    std::string xvfb = findInPath("Xvfb");
+    std::string xvfb = server.empty() ? findInPath("Xvfb") : server;
     std::string fd = std::to_string(ready[1]);
     std::string size = std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth);
     std::vector<std::string> argStrings = {xvfb, "-displayfd", fd,    "-screen", "0",

@@ -112,7 +112,9 @@ struct VirtualScreen {
     std::string display; // ":N"; empty when the server did not start
     pid_t pid = -1;
 
-    explicit VirtualScreen(int width = 1280, int height = 800, int depth = 24);
+    // server: the Xvfb program to run; empty for the first Xvfb on $PATH.
+    explicit VirtualScreen(int width = 1280, int height = 800, int depth = 24,
+                           const std::string& server = "");
     ~VirtualScreen(); // stops the server
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
