@@ -200,7 +200,9 @@ void printFrameCosts(uint32_t offset, int frames)
         drawNode(*appState.sceneRoot->children.at(0));
         finish();
         drawNode(*appState.sceneRoot->children.at(1));
-        if (!overlay)
+        if (overlay)
+            finishSceneUnderOverlay(*overlay);
+        else
             drawNode(*appState.overlayRoot);
         finish();
         drawTransparent();

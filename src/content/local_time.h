@@ -1,5 +1,6 @@
-// The one place the clock and the calendar read the local time. The real program reads
-// time/localtime at every call; tests put in a source of their own.
+// The one place the clock and the calendar read the local time. The real program reads the
+// system clock at every call (the time zone is looked up once a second); tests put in a source
+// of their own.
 #pragma once
 
 #include <ctime>

@@ -267,6 +267,8 @@ void drawMeshPart(MeshPart& part)
         sceneState.transparentQueue.push_back(&part);
         return;
     }
+    if (sceneState.partDrawn)
+        sceneState.partDrawn(part);
     if (m.alphaTest)
         glEnable(GL_ALPHA_TEST);
     drawArrays(part, m);

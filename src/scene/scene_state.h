@@ -24,6 +24,9 @@ struct SceneState {
     // While set, opaque parts are queued as transparent ones are, to be drawn later in queue
     // order (the overlay's traversal, whose parts the shell draws after the scene).
     bool deferOpaqueParts = false;
+    // While set, called with each part drawn at once (not queued), with its modelview current:
+    // the shell notes where the scene has drawn over its background.
+    void (*partDrawn)(const MeshPart& part) = nullptr;
     SceneNode* currentNode = nullptr;      // not owned: the node being drawn
     Animation* currentAnimation = nullptr; // not owned: the animation whose callback runs
 };

@@ -24,13 +24,24 @@ bool driverTakesAnySize()
            (extensions && std::strstr(extensions, "GL_ARB_texture_non_power_of_two"));
 }
 
-// The texture for a view of width x height: made, or grown, as needed. False when the driver
-// cannot hold it.
-bool prepareTexture(BackgroundCache& cache, int width, int height)
+void allocate(GLuint texture, int width, int height)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+}
+
+// The textures for a view of width x height: made, or grown, as needed. False when the driver
+// cannot hold them.
+bool prepareTextures(BackgroundCache& cache, int width, int height)
 {
     if (!cache.texture)
         glGenTextures(1, &cache.texture);
-    glBindTexture(GL_TEXTURE_2D, cache.texture);
+    if (!cache.overlaid)
+        glGenTextures(1, &cache.overlaid);
     if (cache.textureWidth >= width && cache.textureHeight >= height)
         return true;
     const bool anySize = driverTakesAnySize();
@@ -40,12 +51,8 @@ bool prepareTexture(BackgroundCache& cache, int width, int height)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (textureWidth > largest || textureHeight > largest)
         return false;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    allocate(cache.texture, textureWidth, textureHeight);
+    allocate(cache.overlaid, textureWidth, textureHeight);
     cache.textureWidth = textureWidth;
     cache.textureHeight = textureHeight;
     return true;
@@ -53,19 +60,33 @@ bool prepareTexture(BackgroundCache& cache, int width, int height)
 
 void copyView(BackgroundCache& cache, int width, int height)
 {
-    if (!prepareTexture(cache, width, height))
+    if (!prepareTextures(cache, width, height))
         return;
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    for (GLuint texture : {cache.texture, cache.overlaid}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    }
     cache.width = width;
     cache.height = height;
+    ++cache.copies;
 }
 
-// The copy over the whole view, texel (x, y) on pixel (x, y): each pixel's centre samples its
-// own texel's centre, and GL_REPLACE hands the texel on unchanged.
-void drawCopy(const BackgroundCache& cache)
+} // namespace
+
+// The copy over the region (the whole view when empty), texel (x, y) on pixel (x, y): each
+// pixel's centre samples its own texel's centre, and GL_REPLACE hands the texel on unchanged.
+void drawBackgroundCopy(const BackgroundCache& cache, GLuint texture, int x, int y, int width, int height)
 {
-    const GLfloat s = static_cast<GLfloat>(cache.width) / static_cast<GLfloat>(cache.textureWidth);
-    const GLfloat t = static_cast<GLfloat>(cache.height) / static_cast<GLfloat>(cache.textureHeight);
+    if (width <= 0 || height <= 0) {
+        x = 0;
+        y = 0;
+        width = cache.width;
+        height = cache.height;
+    }
+    const GLfloat s0 = static_cast<GLfloat>(x) / static_cast<GLfloat>(cache.textureWidth);
+    const GLfloat t0 = static_cast<GLfloat>(y) / static_cast<GLfloat>(cache.textureHeight);
+    const GLfloat s1 = static_cast<GLfloat>(x + width) / static_cast<GLfloat>(cache.textureWidth);
+    const GLfloat t1 = static_cast<GLfloat>(y + height) / static_cast<GLfloat>(cache.textureHeight);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -73,17 +94,17 @@ void drawCopy(const BackgroundCache& cache)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glBindTexture(GL_TEXTURE_2D, cache.texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(0, 0);
-    glTexCoord2f(s, 0.0f);
-    glVertex2i(cache.width, 0);
-    glTexCoord2f(s, t);
-    glVertex2i(cache.width, cache.height);
-    glTexCoord2f(0.0f, t);
-    glVertex2i(0, cache.height);
+    glTexCoord2f(s0, t0);
+    glVertex2i(x, y);
+    glTexCoord2f(s1, t0);
+    glVertex2i(x + width, y);
+    glTexCoord2f(s1, t1);
+    glVertex2i(x + width, y + height);
+    glTexCoord2f(s0, t1);
+    glVertex2i(x, y + height);
     glEnd();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPopMatrix();
@@ -91,8 +112,6 @@ void drawCopy(const BackgroundCache& cache)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 }
-
-} // namespace
 
 void backgroundCacheHook(int stage, int)
 {
@@ -106,7 +125,7 @@ void backgroundCacheHook(int stage, int)
     if (stage == kBeforeOwnMeshes) {
         node->meshesReplaced = usable && cache.width == width && cache.height == height;
         if (node->meshesReplaced)
-            drawCopy(cache);
+            drawBackgroundCopy(cache, cache.drawOverlaid ? cache.overlaid : cache.texture, 0, 0, 0, 0);
         return;
     }
     if (node->meshesReplaced || !usable)
@@ -123,5 +142,7 @@ void releaseBackgroundCache(BackgroundCache& cache)
 {
     if (cache.texture)
         glDeleteTextures(1, &cache.texture);
+    if (cache.overlaid)
+        glDeleteTextures(1, &cache.overlaid);
     cache = BackgroundCache();
 }

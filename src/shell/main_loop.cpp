@@ -156,7 +156,9 @@ void renderFrameAt(uint32_t ticks, bool afterStall)
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -100.0f);
     drawNode(*appState.sceneRoot);
-    if (!overlay)
+    if (overlay)
+        finishSceneUnderOverlay(*overlay);
+    else
         drawNode(*appState.overlayRoot);
     drawTransparent();
     if (overlay)

@@ -11,9 +11,11 @@
 #include "scene/scene_node.h"
 #include "scene/scene_state.h"
 #include "shell/app_state.h"
+#include "shell/background_cache.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -27,8 +29,10 @@ bool isLive(const MeshPart& part)
 OverlayPartKey keyOf(const MeshPart& part)
 {
     OverlayPartKey key;
-    key.part = &part;
+    key.material = part.material;
     key.vertices = part.vertices;
+    key.normals = part.normals;
+    key.texCoords = part.texCoords;
     key.texture = part.texture;
     key.triangleCount = part.triangleCount;
     key.state =
@@ -41,9 +45,9 @@ OverlayPartKey keyOf(const MeshPart& part)
 
 bool sameKey(const OverlayPartKey& a, const OverlayPartKey& b)
 {
-    return a.part == b.part && a.vertices == b.vertices && a.texture == b.texture &&
-           a.triangleCount == b.triangleCount && a.state == b.state &&
-           std::memcmp(a.modelview, b.modelview, sizeof a.modelview) == 0;
+    return a.material == b.material && a.vertices == b.vertices && a.normals == b.normals &&
+           a.texCoords == b.texCoords && a.texture == b.texture && a.triangleCount == b.triangleCount &&
+           a.state == b.state && std::memcmp(a.modelview, b.modelview, sizeof a.modelview) == 0;
 }
 
 // Moves i past the parts of node's subtree that were queued, in the order drawNode queues them:
@@ -76,49 +80,65 @@ int pictureFor(OverlayCache& cache, const SceneNode& root, const SceneNode* node
             picture.node = node;
             picture.pictured = false;
             picture.keys.clear();
+            cache.previous[i].keys.clear();
             return static_cast<int>(i);
         }
     }
     cache.pictures.emplace_back();
     cache.pictures.back().node = node;
+    cache.previous.emplace_back();
     return static_cast<int>(cache.pictures.size() - 1);
 }
 
-// The window pixels that the parts' triangles may touch, inside the viewport.
-OverlayRect boundsOf(const OverlayCache& cache, size_t begin, size_t end)
+// Exchanges what two pictures of one overlay show, with their textures.
+void swapContent(OverlayPicture& a, OverlayPicture& b)
 {
-    const GLint* viewport = cache.viewport;
-    const double* p = cache.projection;
-    double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
-    bool everywhere = false;
-    for (size_t k = begin; k < end && !everywhere; ++k) {
-        const MeshPart& part = *cache.parts[k];
-        const double* m = part.savedModelview;
-        for (int32_t v = 0; part.vertices && v < part.triangleCount * 3; ++v) {
-            double xyz[3];
-            std::memcpy(xyz, part.vertices + v * sizeof xyz, sizeof xyz);
-            double eye[4];
-            for (int r = 0; r < 4; ++r)
-                eye[r] = m[r] * xyz[0] + m[4 + r] * xyz[1] + m[8 + r] * xyz[2] + m[12 + r];
-            double clip[4];
-            for (int r = 0; r < 4; ++r)
-                clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
-            if (!(clip[3] > 1e-9)) { // at or behind the eye: it may reach anywhere
-                everywhere = true;
-                break;
-            }
-            for (int a = 0; a < 2; ++a) {
-                double window = viewport[a] + (clip[a] / clip[3] + 1.0) * 0.5 * viewport[2 + a];
-                low[a] = std::min(low[a], window);
-                high[a] = std::max(high[a], window);
-            }
+    std::swap(a.pictured, b.pictured);
+    std::swap(a.overPictured, b.overPictured);
+    std::swap(a.keys, b.keys);
+    std::swap(a.liveBegin, b.liveBegin);
+    std::swap(a.liveEnd, b.liveEnd);
+    std::swap(a.rect, b.rect);
+    std::swap(a.liveRect, b.liveRect);
+    std::swap(a.texture, b.texture);
+    std::swap(a.overTexture, b.overTexture);
+    std::swap(a.textureSize, b.textureSize);
+    std::swap(a.overTextureSize, b.overTextureSize);
+    std::swap(a.version, b.version);
+}
+
+// Widens low..high (window pixels) to the part's vertices drawn with modelview m and projection
+// p; everywhere when one lies at or behind the eye (it may then reach anywhere).
+void extendBounds(const MeshPart& part, const double* m, const double* p, const GLint* viewport,
+                  double low[2], double high[2], bool& everywhere)
+{
+    for (int32_t v = 0; part.vertices && v < part.triangleCount * 3 && !everywhere; ++v) {
+        double xyz[3];
+        std::memcpy(xyz, part.vertices + v * sizeof xyz, sizeof xyz);
+        double eye[4];
+        for (int r = 0; r < 4; ++r)
+            eye[r] = m[r] * xyz[0] + m[4 + r] * xyz[1] + m[8 + r] * xyz[2] + m[12 + r];
+        double clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+        if (!(clip[3] > 1e-9)) {
+            everywhere = true;
+            return;
+        }
+        for (int a = 0; a < 2; ++a) {
+            double window = viewport[a] + (clip[a] / clip[3] + 1.0) * 0.5 * viewport[2 + a];
+            low[a] = std::min(low[a], window);
+            high[a] = std::max(high[a], window);
         }
     }
+}
+
+// The pixels of low..high, widened for the samples at the edges, inside the viewport.
+OverlayRect pixelsOf(const GLint* viewport, const double low[2], const double high[2], bool everywhere)
+{
     OverlayRect rect;
-    if (everywhere) {
-        rect = OverlayRect{viewport[0], viewport[1], viewport[2], viewport[3]};
-        return rect;
-    }
+    if (everywhere)
+        return OverlayRect{viewport[0], viewport[1], viewport[2], viewport[3]};
     if (low[0] > high[0])
         return rect;
     int edges[2][2];
@@ -135,6 +155,18 @@ OverlayRect boundsOf(const OverlayCache& cache, size_t begin, size_t end)
     rect.width = edges[0][1] - edges[0][0];
     rect.height = edges[1][1] - edges[1][0];
     return rect;
+}
+
+// The window pixels that the queued parts' triangles may touch, inside the viewport.
+OverlayRect boundsOf(const OverlayCache& cache, size_t begin, size_t end)
+{
+    double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
+    bool everywhere = false;
+    for (size_t k = begin; k < end && !everywhere; ++k) {
+        const MeshPart& part = *cache.parts[k];
+        extendBounds(part, part.savedModelview, cache.projection, cache.viewport, low, high, everywhere);
+    }
+    return pixelsOf(cache.viewport, low, high, everywhere);
 }
 
 OverlayRect intersect(const OverlayRect& a, const OverlayRect& b)
@@ -239,6 +271,7 @@ void takePicture(OverlayCache& cache, OverlayPicture& picture, const OverlayGrou
     bool hasLive = live0 < live1;
     if (!hasLive)
         live0 = live1 = group.end;
+    picture.version = ++cache.versions;
     picture.keys.clear();
     for (size_t k = group.begin; k < group.end; ++k)
         picture.keys.push_back(keyOf(*cache.parts[k]));
@@ -308,8 +341,9 @@ bool unchanged(const OverlayCache& cache, const OverlayPicture& picture, const O
     return true;
 }
 
-// One texture quad, texel for pixel, over rect: premultiplied colour blended onto the frame.
-void drawPicture(GLuint texture, const int size[2], const OverlayRect& rect, const GLint viewport[4])
+// Pictures drawn texel for pixel in window coordinates: premultiplied colour blended onto the
+// frame, without the depth test.
+void beginPictures(const GLint viewport[4])
 {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -322,20 +356,10 @@ void drawPicture(GLuint texture, const int size[2], const OverlayRect& rect, con
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    double s = static_cast<double>(rect.width) / size[0];
-    double t = static_cast<double>(rect.height) / size[1];
-    double x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
-    glBegin(GL_QUADS);
-    glTexCoord2d(0.0, 0.0);
-    glVertex2d(x0, y0);
-    glTexCoord2d(s, 0.0);
-    glVertex2d(x1, y0);
-    glTexCoord2d(s, t);
-    glVertex2d(x1, y1);
-    glTexCoord2d(0.0, t);
-    glVertex2d(x0, y1);
-    glEnd();
+}
+
+void endPictures()
+{
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
@@ -344,6 +368,243 @@ void drawPicture(GLuint texture, const int size[2], const OverlayRect& rect, con
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+}
+
+// Inside glBegin(GL_QUADS): the pixels `region` (inside rect) of the picture whose texture of
+// size texels lies over rect.
+void pictureQuad(const int size[2], const OverlayRect& rect, const OverlayRect& region)
+{
+    double s0 = static_cast<double>(region.x - rect.x) / size[0];
+    double t0 = static_cast<double>(region.y - rect.y) / size[1];
+    double s1 = static_cast<double>(region.x + region.width - rect.x) / size[0];
+    double t1 = static_cast<double>(region.y + region.height - rect.y) / size[1];
+    double x0 = region.x, y0 = region.y, x1 = region.x + region.width, y1 = region.y + region.height;
+    glTexCoord2d(s0, t0);
+    glVertex2d(x0, y0);
+    glTexCoord2d(s1, t0);
+    glVertex2d(x1, y0);
+    glTexCoord2d(s1, t1);
+    glVertex2d(x1, y1);
+    glTexCoord2d(s0, t1);
+    glVertex2d(x0, y1);
+}
+
+// The pixels `region` of the picture over rect.
+void drawPicture(GLuint texture, const int size[2], const OverlayRect& rect, const OverlayRect& region,
+                 const GLint viewport[4])
+{
+    beginPictures(viewport);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    pictureQuad(size, rect, region);
+    glEnd();
+    endPictures();
+}
+
+constexpr int kCell = 16; // pixels: the side of the cells a picture is blended again in
+
+// The pictures that lie in the background, blended again where the scene drew over the
+// background inside them: in the cells of each picture that a noted part may touch, and there
+// only on the samples that something nearer than the cleared depth covers. At depth 1 with
+// GL_GREATER, the background's samples (depth untouched) fail and the leaves' pass. The
+// pictures' rectangles are disjoint, so their order does not matter.
+void blendPicturesOverScene(OverlayCache& cache)
+{
+    if (cache.sceneTouched.empty())
+        return;
+    bool begun = false;
+    GLint depthFunction = GL_LEQUAL;
+    for (const OverlayGroup& group : cache.groups) {
+        const OverlayPicture& picture = cache.pictures[static_cast<size_t>(group.picture)];
+        const OverlayRect& rect = picture.rect;
+        if (isEmpty(rect))
+            continue;
+        const int columns = (rect.width + kCell - 1) / kCell, rows = (rect.height + kCell - 1) / kCell;
+        cache.cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+        bool any = false;
+        for (const OverlayRect& touched : cache.sceneTouched) {
+            OverlayRect in = intersect(touched, rect);
+            if (isEmpty(in))
+                continue;
+            int c0 = (in.x - rect.x) / kCell, c1 = (in.x + in.width - 1 - rect.x) / kCell;
+            int r0 = (in.y - rect.y) / kCell, r1 = (in.y + in.height - 1 - rect.y) / kCell;
+            for (int row = r0; row <= r1; ++row)
+                for (int column = c0; column <= c1; ++column)
+                    cache.cells[static_cast<size_t>(row) * columns + column] = 1;
+            any = true;
+        }
+        if (!any)
+            continue;
+        if (!begun) {
+            glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+            beginPictures(cache.viewport);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_GREATER);
+            glDepthRange(1.0, 1.0);
+            begun = true;
+        }
+        glBindTexture(GL_TEXTURE_2D, picture.texture);
+        glBegin(GL_QUADS);
+        for (int row = 0; row < rows; ++row) {
+            const unsigned char* marks = cache.cells.data() + static_cast<size_t>(row) * columns;
+            for (int column = 0; column < columns;) {
+                if (!marks[column]) {
+                    ++column;
+                    continue;
+                }
+                int end = column;
+                while (end < columns && marks[end])
+                    ++end;
+                OverlayRect run{rect.x + column * kCell, rect.y + row * kCell, (end - column) * kCell, kCell};
+                pictureQuad(picture.textureSize, rect, intersect(run, rect));
+                column = end;
+            }
+        }
+        glEnd();
+    }
+    if (!begun)
+        return;
+    glDepthRange(0.0, 1.0);
+    glDepthFunc(static_cast<GLenum>(depthFunction));
+    endPictures();
+}
+
+// Notes where a part of the scene is drawn, when that may be inside a picture in the background.
+void noteScenePart(const MeshPart& part)
+{
+    OverlayCache* cache = appState.overlayCache;
+    if (!cache || !cache->inBackground)
+        return;
+    double modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
+    bool everywhere = false;
+    extendBounds(part, modelview, cache->projection, cache->viewport, low, high, everywhere);
+    OverlayRect touched = pixelsOf(cache->viewport, low, high, everywhere);
+    for (const OverlayRect& baked : cache->bakedRects) {
+        if (!isEmpty(intersect(touched, baked))) {
+            cache->sceneTouched.push_back(touched);
+            return;
+        }
+    }
+}
+
+// What a picture in the copy was blended from, per overlay group after the copy's number: the
+// picture, its version, its rectangle and its live box.
+constexpr size_t kBakedFields = 10;
+
+OverlayRect bakedRect(const std::vector<uint32_t>& from, size_t group)
+{
+    const uint32_t* field = from.data() + 1 + group * kBakedFields + 2;
+    return OverlayRect{static_cast<int>(field[0]), static_cast<int>(field[1]), static_cast<int>(field[2]),
+                       static_cast<int>(field[3])};
+}
+
+// Blends the pictures into the background's `overlaid` copy: the plain copy over every place
+// that held or will hold a picture that changed, each such picture over its place, then those
+// places copied. Inside a live box the picture holds the layers below the live parts, which are
+// drawn over it every frame. When the copy and the overlays are the ones it was blended for,
+// only the pictures that changed are blended again: the places of the others are untouched
+// (pictures never share a pixel, in this frame or in the last). In the back buffer, before the
+// scene covers it. Every sample of a pixel holds the same colour, so the copy is exact.
+void blendPicturesIntoCopy(OverlayCache& cache, BackgroundCache& background,
+                           const std::vector<uint32_t>& from)
+{
+    const std::vector<uint32_t>& was = cache.bakedFrom;
+    bool sameCopy = !was.empty() && was[0] == background.copies;
+    bool onlyChanged = sameCopy && was.size() == from.size();
+    for (size_t g = 0; onlyChanged && g < cache.groups.size(); ++g)
+        onlyChanged = was[1 + g * kBakedFields] == from[1 + g * kBakedFields];
+    std::vector<OverlayRect>& places = cache.bakePlaces;
+    places.clear();
+    if (!onlyChanged) {
+        if (sameCopy) // a new copy is plain everywhere
+            places = cache.bakedRects;
+        for (size_t g = 0; g < cache.groups.size(); ++g)
+            places.push_back(bakedRect(from, g));
+    } else {
+        for (size_t g = 0; g < cache.groups.size(); ++g) {
+            if (std::equal(from.begin() + 1 + g * kBakedFields, from.begin() + 1 + (g + 1) * kBakedFields,
+                           was.begin() + 1 + g * kBakedFields))
+                continue;
+            places.push_back(bakedRect(was, g));
+            places.push_back(bakedRect(from, g));
+        }
+    }
+    places.erase(
+        std::remove_if(places.begin(), places.end(), [](const OverlayRect& r) { return isEmpty(r); }),
+        places.end());
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    for (const OverlayRect& place : places)
+        drawBackgroundCopy(background, background.texture, place.x, place.y, place.width, place.height);
+    for (size_t g = 0; g < cache.groups.size(); ++g) {
+        const OverlayPicture& picture = cache.pictures[static_cast<size_t>(cache.groups[g].picture)];
+        if (isEmpty(picture.rect))
+            continue;
+        if (onlyChanged &&
+            std::equal(from.begin() + 1 + g * kBakedFields, from.begin() + 1 + (g + 1) * kBakedFields,
+                       was.begin() + 1 + g * kBakedFields))
+            continue;
+        drawPicture(picture.texture, picture.textureSize, picture.rect, picture.rect, cache.viewport);
+        glDisable(GL_DEPTH_TEST);
+    }
+    glBindTexture(GL_TEXTURE_2D, background.overlaid);
+    for (const OverlayRect& place : places)
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, place.x, place.y, place.x, place.y, place.width, place.height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    cache.bakedRects.clear();
+    for (size_t g = 0; g < cache.groups.size(); ++g)
+        if (!isEmpty(bakedRect(from, g)))
+            cache.bakedRects.push_back(bakedRect(from, g));
+    ++cache.bakes;
+    // What the frames note and mark inside the pictures, held ready: a steady frame allocates
+    // nothing.
+    size_t cells = 0;
+    for (const OverlayRect& rect : cache.bakedRects)
+        cells = std::max(cells, static_cast<size_t>((rect.width + kCell - 1) / kCell) *
+                                    static_cast<size_t>((rect.height + kCell - 1) / kCell));
+    cache.cells.reserve(cells);
+    cache.sceneTouched.reserve(256);
+}
+
+// Whether this frame's pictures can lie in the background's copy: the copy is of this view,
+// every overlay is pictured, and no two pictures share a pixel. Brings the copy up to date.
+bool putPicturesInBackground(OverlayCache& cache)
+{
+    BackgroundCache& background = appState.backgroundCache;
+    const GLint* view = cache.viewport;
+    if (!cache.blendIntoBackground || !appState.backgroundCoversView || !appState.display ||
+        (appState.sceneRoot && appState.sceneRoot->killRequested) || !background.overlaid ||
+        background.width <= 0 || view[0] != 0 || view[1] != 0 || view[2] != background.width ||
+        view[3] != background.height || appState.display->width != background.width ||
+        appState.display->height != background.height)
+        return false;
+    std::vector<uint32_t>& from = cache.blendFrom;
+    from.clear();
+    from.push_back(background.copies);
+    for (size_t g = 0; g < cache.groups.size(); ++g) {
+        const OverlayGroup& group = cache.groups[g];
+        if (group.picture < 0 || !cache.pictures[static_cast<size_t>(group.picture)].pictured)
+            return false;
+        const OverlayPicture& picture = cache.pictures[static_cast<size_t>(group.picture)];
+        for (size_t h = 0; h < g; ++h)
+            if (!isEmpty(intersect(picture.rect,
+                                   cache.pictures[static_cast<size_t>(cache.groups[h].picture)].rect)))
+                return false;
+        const OverlayRect& rect = picture.rect;
+        const OverlayRect& box = picture.liveRect;
+        for (int value : {group.picture, static_cast<int>(picture.version), rect.x, rect.y, rect.width,
+                          rect.height, box.x, box.y, box.width, box.height})
+            from.push_back(static_cast<uint32_t>(value));
+    }
+    if (from != cache.bakedFrom) {
+        blendPicturesIntoCopy(cache, background, from);
+        cache.bakedFrom = from;
+    }
+    return true;
 }
 
 } // namespace
@@ -356,6 +617,9 @@ OverlayCache::~OverlayCache()
 
 void prepareOverlay(OverlayCache& cache, SceneNode& root, bool onScreen)
 {
+    cache.inBackground = false;
+    cache.sceneTouched.clear();
+    appState.backgroundCache.drawOverlaid = false;
     std::vector<MeshPart*>& queue = sceneState.transparentQueue;
     size_t first = queue.size();
     sceneState.deferOpaqueParts = true;
@@ -407,19 +671,56 @@ void prepareOverlay(OverlayCache& cache, SceneNode& root, bool onScreen)
         std::memcpy(cache.projection, projection, sizeof projection);
         for (OverlayPicture& picture : cache.pictures)
             picture.keys.clear();
+        for (OverlayPicture& picture : cache.previous)
+            picture.keys.clear();
     }
     for (const OverlayGroup& group : cache.groups) {
         if (group.picture < 0)
             continue;
         OverlayPicture& picture = cache.pictures[static_cast<size_t>(group.picture)];
+        if (unchanged(cache, picture, group))
+            continue;
+        // The picture before becomes the current one when it shows these parts; else it is
+        // taken again over it, and the current one is kept as the picture before.
+        swapContent(picture, cache.previous[static_cast<size_t>(group.picture)]);
         if (!unchanged(cache, picture, group))
             takePicture(cache, picture, group);
     }
+    if (putPicturesInBackground(cache)) {
+        cache.inBackground = true;
+        appState.backgroundCache.drawOverlaid = true;
+        sceneState.partDrawn = noteScenePart;
+    }
+}
+
+void finishSceneUnderOverlay(OverlayCache& cache)
+{
+    sceneState.partDrawn = nullptr;
+    BackgroundCache& background = appState.backgroundCache;
+    background.drawOverlaid = false;
+    if (!cache.inBackground || sceneState.transparentQueue.empty())
+        return;
+    // A transparent part writes no depth: over a picture in the background it could not be told
+    // from the background. The plain background goes back on the samples the scene left alone
+    // (depth still cleared), and the pictures are blended whole.
+    GLint depthFunction = GL_LEQUAL;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    glDepthRange(1.0, 1.0);
+    for (const OverlayRect& rect : cache.bakedRects)
+        drawBackgroundCopy(background, background.texture, rect.x, rect.y, rect.width, rect.height);
+    glDepthRange(0.0, 1.0);
+    glDepthFunc(static_cast<GLenum>(depthFunction));
+    glDepthMask(GL_TRUE);
+    cache.inBackground = false;
 }
 
 void drawOverlay(OverlayCache& cache)
 {
     glDepthMask(GL_FALSE);
+    if (cache.inBackground)
+        blendPicturesOverScene(cache);
     for (const OverlayGroup& group : cache.groups) {
         const OverlayPicture* picture =
             group.picture < 0 ? nullptr : &cache.pictures[static_cast<size_t>(group.picture)];
@@ -428,12 +729,13 @@ void drawOverlay(OverlayCache& cache)
                 drawQueuedPart(*cache.parts[k]);
             continue;
         }
-        if (!isEmpty(picture->rect))
-            drawPicture(picture->texture, picture->textureSize, picture->rect, cache.viewport);
+        if (!cache.inBackground && !isEmpty(picture->rect))
+            drawPicture(picture->texture, picture->textureSize, picture->rect, picture->rect, cache.viewport);
         for (size_t k = group.begin + picture->liveBegin; k < group.begin + picture->liveEnd; ++k)
             drawQueuedPart(*cache.parts[k]);
         if (picture->overPictured)
-            drawPicture(picture->overTexture, picture->overTextureSize, picture->liveRect, cache.viewport);
+            drawPicture(picture->overTexture, picture->overTextureSize, picture->liveRect, picture->liveRect,
+                        cache.viewport);
     }
     glDepthMask(GL_TRUE);
     cache.parts.clear();
@@ -442,13 +744,16 @@ void drawOverlay(OverlayCache& cache)
 
 void releaseOverlayCache(OverlayCache& cache)
 {
-    for (OverlayPicture& picture : cache.pictures) {
-        if (picture.texture != 0)
-            glDeleteTextures(1, &picture.texture);
-        if (picture.overTexture != 0)
-            glDeleteTextures(1, &picture.overTexture);
+    for (std::vector<OverlayPicture>* pictures : {&cache.pictures, &cache.previous}) {
+        for (OverlayPicture& picture : *pictures) {
+            if (picture.texture != 0)
+                glDeleteTextures(1, &picture.texture);
+            if (picture.overTexture != 0)
+                glDeleteTextures(1, &picture.overTexture);
+        }
     }
     cache.pictures.clear();
+    cache.previous.clear();
     cache.parts.clear();
     cache.groups.clear();
 }

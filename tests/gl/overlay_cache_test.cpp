@@ -3,6 +3,8 @@
 // the saver draws them (appState.overlayCache set by buildScene) and once with the overlay drawn
 // as its layered quads (appState.overlayCache null). Real packs (translucent, antialiased
 // pictures, the calendar's Fire), four samples a pixel, leaves falling behind the overlay.
+#include "scene/mesh_part.h"
+#include "scene/scene_node.h"
 #include "shell/main_loop.h"
 #include "shell/scene_assembly.h"
 #include "support/content_fixture.h"
@@ -14,6 +16,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace content_fixture;
 
@@ -30,16 +34,53 @@ struct Step {
     int day, hour, minute, second;
     int viewWidth = 0; // above 0: the window is resized to this viewport before the frame
     int viewHeight = 0;
-    bool kill = false; // Escape before the frame
+    bool kill = false;       // Escape before the frame
+    bool seeThrough = false; // the leaves are drawn as transparent parts in this frame
 };
 
 struct Frame {
     std::vector<unsigned char> pixels; // the viewport, RGBA, bottom row first
     int width = 0, height = 0;
-    uint32_t captures = 0; // pictures taken up to this frame (the cached run)
+    uint32_t captures = 0;     // pictures taken up to this frame (the cached run)
+    uint32_t bakes = 0;        // times the pictures were blended into the background's copy
+    bool inBackground = false; // the frame's background showed the pictures
+    size_t sceneTouched = 0;   // places where the scene drew inside them
 };
 
-std::vector<Frame> drawSteps(const Settings& chosen, bool cached, int width, int height,
+enum class Way {
+    Layers,            // no cache: the overlay's layered quads
+    Pictures,          // as the saver draws it
+    PicturesOverScene, // pictures, never blended into the background's copy
+};
+
+// The leaves' material with the transparent flag set; the leaves are given it for one frame.
+struct SeeThroughLeaves {
+    std::vector<std::pair<MeshPart*, const unsigned char*>> changed;
+    std::vector<std::vector<unsigned char>> materials;
+    void apply(SceneNode& node)
+    {
+        for (MeshPart* part : node.meshParts) {
+            if (!part->material)
+                continue;
+            materials.emplace_back(part->material, part->material + 60);
+            materials.back()[1] = 1;
+            changed.emplace_back(part, part->material);
+        }
+        for (SceneNode* child : node.children)
+            apply(*child);
+        for (size_t i = 0; i < changed.size(); ++i)
+            changed[i].first->material = materials[i].data();
+    }
+    void restore()
+    {
+        for (auto& [part, material] : changed)
+            part->material = material;
+        changed.clear();
+        materials.clear();
+    }
+};
+
+std::vector<Frame> drawSteps(const Settings& chosen, Way way, int width, int height,
                              const std::vector<Step>& steps)
 {
     std::vector<Frame> frames;
@@ -55,8 +96,9 @@ std::vector<Frame> drawSteps(const Settings& chosen, bool cached, int width, int
         setFakeTime(2026, 12, steps.front().day, steps.front().hour, steps.front().minute,
                     steps.front().second);
         buildScene(assembly);
-        if (!cached)
+        if (way == Way::Layers)
             appState.overlayCache = nullptr;
+        assembly.overlayCache.blendIntoBackground = way == Way::Pictures;
         for (const Step& step : steps) {
             setFakeTime(2026, 12, step.day, step.hour, step.minute, step.second);
             if (step.viewWidth > 0) {
@@ -67,12 +109,19 @@ std::vector<Frame> drawSteps(const Settings& chosen, bool cached, int width, int
                 kill(*appState.sceneRoot);
                 kill(*appState.overlayRoot);
             }
+            SeeThroughLeaves seeThrough;
+            if (step.seeThrough)
+                seeThrough.apply(*appState.sceneRoot->children.at(1));
             renderFrameAt(step.ticks);
+            seeThrough.restore();
             Frame frame;
             frame.width = window.display.width;
             frame.height = window.display.height;
             frame.pixels = readWindow(frame.width, frame.height);
             frame.captures = assembly.overlayCache.captures;
+            frame.bakes = assembly.overlayCache.bakes;
+            frame.inBackground = assembly.overlayCache.inBackground;
+            frame.sceneTouched = assembly.overlayCache.sceneTouched.size();
             frames.push_back(frame);
         }
         deleteTree(appState.sceneRoot);
@@ -104,8 +153,8 @@ void compareFrames(const Frame& a, const Frame& b, int& largest, size_t& differi
 
 void expectSameFrames(const Settings& settings, int width, int height, const std::vector<Step>& steps)
 {
-    std::vector<Frame> layered = drawSteps(settings, false, width, height, steps);
-    std::vector<Frame> pictured = drawSteps(settings, true, width, height, steps);
+    std::vector<Frame> layered = drawSteps(settings, Way::Layers, width, height, steps);
+    std::vector<Frame> pictured = drawSteps(settings, Way::Pictures, width, height, steps);
     ASSERT_EQ(layered.size(), steps.size());
     ASSERT_EQ(pictured.size(), steps.size());
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -119,8 +168,9 @@ void expectSameFrames(const Settings& settings, int width, int height, const std
     }
 }
 
-// A digital clock with the colon blinking and the minute, hour and day turning over, the
-// read-out putting up a new rate, a window that turns narrow, and the scene taken down.
+// A digital clock with the colon blinking (its picture before shown again) and the minute, hour
+// and day turning over, the read-out putting up a new rate, a window that turns narrow, and the
+// scene taken down.
 std::vector<Step> digitalSteps(int width, int height)
 {
     return {
@@ -128,6 +178,8 @@ std::vector<Step> digitalSteps(int width, int height)
         {"nothing changed", 40, 1, 23, 58, 58},
         {"the colon shows", 1016, 1, 23, 58, 59},
         {"the minute turns over", 2016, 1, 23, 59, 0},
+        {"the colon shows in the new minute", 3016, 1, 23, 59, 1},
+        {"the colon hides: the picture before", 4016, 1, 23, 59, 2},
         {"a new rate is put up", 5300, 1, 23, 59, 3},
         {"the day turns over", 6000, 2, 0, 0, 0},
         {"the window turns narrow", 6100, 2, 0, 0, 0, width / 3, height},
@@ -173,23 +225,72 @@ TEST(OverlayCache, DrawsWhatTheLayersDrawOnANarrowScreen)
 }
 
 // Each overlay is pictured again only when what it shows changed: a frame with nothing new
-// takes no picture, the colon's blink takes one of the clock alone, a new day one of the
-// calendar and of the clock (its hour and minute change too). The first frame is drawn as
-// layers and the pictures are taken in the second.
+// takes no picture, the colon's blink takes one of the clock alone, the colon hiding again
+// brings back the picture before it, a new day takes one of the calendar and of the clock (its
+// hour and minute change too). The first frame is drawn as layers and the pictures are taken in
+// the second.
 TEST(OverlayCache, PicturesAnOverlayAgainOnlyWhenItChanged)
 {
     const int width = 480, height = 300;
     const std::vector<Step> steps = {
-        {"first frame", 16, 1, 23, 59, 58},       {"the read-out's first rate", 40, 1, 23, 59, 58},
-        {"nothing changed", 60, 1, 23, 59, 58},   {"nothing changed, later", 900, 1, 23, 59, 58},
-        {"the colon shows", 1016, 1, 23, 59, 59}, {"the day turns over", 2016, 2, 0, 0, 0},
+        {"first frame", 16, 1, 23, 59, 56},
+        {"the read-out's first rate", 40, 1, 23, 59, 56},
+        {"nothing changed", 60, 1, 23, 59, 56},
+        {"nothing changed, later", 900, 1, 23, 59, 56},
+        {"the colon shows", 1016, 1, 23, 59, 57},
+        {"the colon hides", 2016, 1, 23, 59, 58},
+        {"the colon shows again", 2516, 1, 23, 59, 59},
+        {"the day turns over", 2916, 2, 0, 0, 0},
     };
-    std::vector<Frame> frames = drawSteps(everyOverlaySettings(), true, width, height, steps);
+    std::vector<Frame> frames = drawSteps(everyOverlaySettings(), Way::Pictures, width, height, steps);
     ASSERT_EQ(frames.size(), steps.size());
-    EXPECT_EQ(frames[0].captures, 0u);
-    EXPECT_EQ(frames[1].captures, 3u); // calendar, clock, read-out
-    EXPECT_EQ(frames[2].captures, frames[1].captures);
-    EXPECT_EQ(frames[3].captures, frames[2].captures);
-    EXPECT_EQ(frames[4].captures, frames[3].captures + 1);
-    EXPECT_EQ(frames[5].captures, frames[4].captures + 2);
+    const uint32_t expected[] = {0, 3, 3, 3, 4, 4, 4, 6}; // calendar, clock, read-out; then the clock
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(frames[i].captures, expected[i]) << steps[i].what;
+}
+
+// The pictures blended once into the background's copy show exactly what they show blended over
+// the frame: where only the background lies under them, and where leaves fall through them (the
+// leaves' samples alone are blended again). A frame whose leaves are transparent (they write no
+// depth) puts the plain background back under the pictures and blends them whole. The copy is
+// blended again only when a picture changed.
+TEST(OverlayCache, PicturesInTheBackgroundShowWhatPicturesOverTheSceneShow)
+{
+    const int width = 480, height = 300;
+    std::vector<Step> steps;
+    for (uint32_t ticks = 16; ticks <= 24016; ticks += 400) {
+        int second = static_cast<int>(ticks / 1000);
+        steps.push_back({"leaves falling", ticks, 1, 12, 0, second});
+    }
+    steps.push_back({"transparent leaves", 24200, 1, 12, 0, 24, 0, 0, false, true});
+    steps.push_back({"opaque again", 24300, 1, 12, 0, 24});
+    std::vector<Frame> over = drawSteps(everyOverlaySettings(), Way::PicturesOverScene, width, height, steps);
+    std::vector<Frame> in = drawSteps(everyOverlaySettings(), Way::Pictures, width, height, steps);
+    ASSERT_EQ(over.size(), steps.size());
+    ASSERT_EQ(in.size(), steps.size());
+    size_t touchedFrames = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(std::string(steps[i].what) + " at " + std::to_string(steps[i].ticks) + " ms");
+        int largest = 0;
+        size_t differing = 0;
+        compareFrames(over[i], in[i], largest, differing);
+        EXPECT_EQ(largest, 0) << differing << " pixels differ";
+        EXPECT_FALSE(over[i].inBackground);
+        touchedFrames += in[i].sceneTouched > 0;
+    }
+    // The first frames draw the layers and take the pictures and the copy; from then on the
+    // pictures lie in the copy, except in the frame with transparent leaves.
+    size_t first = 0;
+    while (first < in.size() && !in[first].inBackground)
+        ++first;
+    EXPECT_LE(first, 3u);
+    for (size_t i = first; i + 2 < steps.size(); ++i)
+        EXPECT_TRUE(in[i].inBackground) << steps[i].ticks << " ms";
+    EXPECT_FALSE(in[steps.size() - 2].inBackground);
+    EXPECT_TRUE(in.back().inBackground);
+    EXPECT_GT(touchedFrames, 10u) << "the leaves should fall through the overlays";
+    // Blended again when a picture changed (the colon, the read-out), not in every frame.
+    EXPECT_GE(in.back().bakes, 1u);
+    EXPECT_LT(in.back().bakes, steps.size());
+    EXPECT_EQ(over.back().bakes, 0u);
 }
