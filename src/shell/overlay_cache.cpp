@@ -109,27 +109,33 @@ void swapContent(OverlayPicture& a, OverlayPicture& b)
 
 // Widens low..high (window pixels) to the part's vertices drawn with modelview m and projection
 // p; everywhere when one lies at or behind the eye (it may then reach anywhere).
+void extendBoundsTo(const double xyz[3], const double* m, const double* p, const GLint* viewport,
+                    double low[2], double high[2], bool& everywhere)
+{
+    double eye[4];
+    for (int r = 0; r < 4; ++r)
+        eye[r] = m[r] * xyz[0] + m[4 + r] * xyz[1] + m[8 + r] * xyz[2] + m[12 + r];
+    double clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+    if (!(clip[3] > 1e-9)) {
+        everywhere = true;
+        return;
+    }
+    for (int a = 0; a < 2; ++a) {
+        double window = viewport[a] + (clip[a] / clip[3] + 1.0) * 0.5 * viewport[2 + a];
+        low[a] = std::min(low[a], window);
+        high[a] = std::max(high[a], window);
+    }
+}
+
 void extendBounds(const MeshPart& part, const double* m, const double* p, const GLint* viewport,
                   double low[2], double high[2], bool& everywhere)
 {
     for (int32_t v = 0; part.vertices && v < part.triangleCount * 3 && !everywhere; ++v) {
         double xyz[3];
         std::memcpy(xyz, part.vertices + v * sizeof xyz, sizeof xyz);
-        double eye[4];
-        for (int r = 0; r < 4; ++r)
-            eye[r] = m[r] * xyz[0] + m[4 + r] * xyz[1] + m[8 + r] * xyz[2] + m[12 + r];
-        double clip[4];
-        for (int r = 0; r < 4; ++r)
-            clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
-        if (!(clip[3] > 1e-9)) {
-            everywhere = true;
-            return;
-        }
-        for (int a = 0; a < 2; ++a) {
-            double window = viewport[a] + (clip[a] / clip[3] + 1.0) * 0.5 * viewport[2 + a];
-            low[a] = std::min(low[a], window);
-            high[a] = std::max(high[a], window);
-        }
+        extendBoundsTo(xyz, m, p, viewport, low, high, everywhere);
     }
 }
 
@@ -479,7 +485,35 @@ void noteScenePart(const MeshPart& part)
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
     bool everywhere = false;
-    extendBounds(part, modelview, cache->projection, cache->viewport, low, high, everywhere);
+    // A leaf's model has some eighty vertices; the corners of its box bound it as well.
+    const PartBox* box = nullptr;
+    for (const PartBox& known : cache->partBoxes)
+        if (known.vertices == part.vertices && known.triangleCount == part.triangleCount)
+            box = &known;
+    if (!box && part.vertices && part.triangleCount > 0 &&
+        cache->partBoxes.size() < cache->partBoxes.capacity()) {
+        PartBox made{part.vertices, part.triangleCount, {1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
+        for (int32_t v = 0; v < part.triangleCount * 3; ++v) {
+            double xyz[3];
+            std::memcpy(xyz, part.vertices + v * sizeof xyz, sizeof xyz);
+            for (int a = 0; a < 3; ++a) {
+                made.low[a] = std::min(made.low[a], xyz[a]);
+                made.high[a] = std::max(made.high[a], xyz[a]);
+            }
+        }
+        cache->partBoxes.push_back(made);
+        box = &cache->partBoxes.back();
+    }
+    if (box) {
+        for (int corner = 0; corner < 8 && !everywhere; ++corner) {
+            const double xyz[3] = {(corner & 1) ? box->high[0] : box->low[0],
+                                   (corner & 2) ? box->high[1] : box->low[1],
+                                   (corner & 4) ? box->high[2] : box->low[2]};
+            extendBoundsTo(xyz, modelview, cache->projection, cache->viewport, low, high, everywhere);
+        }
+    } else {
+        extendBounds(part, modelview, cache->projection, cache->viewport, low, high, everywhere);
+    }
     OverlayRect touched = pixelsOf(cache->viewport, low, high, everywhere);
     for (const OverlayRect& baked : cache->bakedRects) {
         if (!isEmpty(intersect(touched, baked))) {
@@ -527,8 +561,11 @@ void blendPicturesIntoCopy(OverlayCache& cache, BackgroundCache& background,
             if (std::equal(from.begin() + 1 + g * kBakedFields, from.begin() + 1 + (g + 1) * kBakedFields,
                            was.begin() + 1 + g * kBakedFields))
                 continue;
-            places.push_back(bakedRect(was, g));
-            places.push_back(bakedRect(from, g));
+            OverlayRect before = bakedRect(was, g), now = bakedRect(from, g);
+            places.push_back(now);
+            if (before.x != now.x || before.y != now.y || before.width != now.width ||
+                before.height != now.height)
+                places.push_back(before);
         }
     }
     places.erase(
@@ -568,6 +605,7 @@ void blendPicturesIntoCopy(OverlayCache& cache, BackgroundCache& background,
                                     static_cast<size_t>((rect.height + kCell - 1) / kCell));
     cache.cells.reserve(cells);
     cache.sceneTouched.reserve(256);
+    cache.partBoxes.reserve(64);
 }
 
 // Whether this frame's pictures can lie in the background's copy: the copy is of this view,
