@@ -4,14 +4,18 @@
 //              clock and frame-rate read-out all on) drawn by the saver's frame function, after a
 //              warm-up of 40 s of scene time, stepped 100 ms a frame, that fills the sky with
 //              leaves; 20 s of frames.
-//   bare       the same scene, the same leaves, with the overlay tree left out of the frame and
-//              the generated textures that only the overlay draws with (the calendar's Fire) not
-//              generated: what every overlay off costs; 20 s.
+//   bare       the same scene, the same leaves, with the overlay tree and its cache left out of
+//              the frame and the generated textures that only the overlay draws with (the
+//              calendar's Fire) not generated: what every overlay off costs; 20 s, in turns with
+//              the scene frame by frame.
 //   reference  on the same display, opened the same way: each frame only a clear and one
 //              full-screen quad with a 2048 x 1024 texture (the background pictures' size), drawn
 //              without the depth test as a one-picture program draws it; 20 s. For information,
 //              the same quad with the saver's depth test on takes turns with them too.
-//              The three take turns in one-second slices, so a changing machine load hits all.
+//              The reference takes turns with the scene and bare frames in slices of one second
+//              (two for the scene and bare frames together), so a changing machine load hits
+//              all; scene and bare frames alternate one by one, as one-second slices of each let
+//              the load of a second move their ratio by several hundredths.
 //              Then 100 frames of the scene taken apart: the processor time of each stage of
 //              the frame (COST lines, for information).
 //   startup    the real saver executable and display_floor (a program that only opens the same
@@ -149,6 +153,30 @@ template <typename Frame> void addSlice(Side& side, double seconds, Frame frame)
     side.seconds += secondsSince(start);
 }
 
+// Scene and bare frames in turns, frame by frame, for `seconds`: each frame's time (its events
+// drained, drawn, swapped) counts for its side. Load that changes within a second hits both alike.
+template <typename Frame, typename ToBare, typename ToScene>
+void addAlternating(Side& scene, Side& bare, double seconds, Frame frame, ToBare toBare, ToScene toScene)
+{
+    Clock::time_point start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        for (int turn = 0; turn < 2; ++turn) {
+            Side& side = turn == 0 ? scene : bare;
+            if (turn == 1)
+                toBare();
+            Clock::time_point begin = Clock::now();
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+            }
+            frame();
+            side.seconds += secondsSince(begin);
+            ++side.frames;
+            if (turn == 1)
+                toScene();
+        }
+    }
+}
+
 // Processor time of the whole process (the driver's rasterising threads included), seconds.
 double processorSeconds()
 {
@@ -250,10 +278,11 @@ DynamicTextureManager withoutOverlayTextures(const DynamicTextureManager& manage
 }
 
 // One display, one GL context: the scene is built and its sky filled in stepped scene time, then
-// scene, bare scene and reference take turns in one-second slices, so that all see the same share
-// of a machine whose load changes. The bare scene is the same frame with an empty overlay tree in
-// place of the real one and without the generated textures only the overlay uses: the same
-// leaves, the same background, nothing of the overlay drawn or generated.
+// the reference and the scene take turns in slices, so that all see the same share of a machine
+// whose load changes; inside the scene's slices scene and bare frames alternate. The bare frame
+// is the same frame with an empty overlay tree in place of the real one, no overlay cache and
+// without the generated textures only the overlay uses: the same leaves, the same background,
+// nothing of the overlay drawn or generated.
 int runChild(const Options& options)
 {
     setBaseDirectory(sceneState.resourceManager, options.installDir + "/");
@@ -273,6 +302,7 @@ int runChild(const Options& options)
     auto sceneFrame = [offset] { renderFrameAt(SDL_GetTicks() + offset); };
 
     SceneNode* overlay = appState.overlayRoot;
+    OverlayCache* overlayCache = appState.overlayCache;
     SceneNode noOverlay;
     const DynamicTextureManager allTextures = sceneState.dynamicTextures;
     const DynamicTextureManager bareTextures = withoutOverlayTextures(allTextures);
@@ -283,17 +313,24 @@ int runChild(const Options& options)
     for (double done = 0.0; done < options.seconds; done += slice) {
         addSlice(reference, slice, [&quad] { drawReferenceFrame(quad); });
         addSlice(depthTested, slice, [&quad] { drawReferenceFrame(quad, true); });
-        addSlice(scene, slice, sceneFrame);
-        appState.overlayRoot = &noOverlay;
-        sceneState.dynamicTextures = bareTextures;
-        addSlice(bare, slice, sceneFrame);
-        // Frames neither make nor drop generated textures, so the whole set can be put back as it was.
-        if (sceneState.dynamicTextures.textures != bareTextures.textures) {
-            std::fprintf(stderr, "bench_frame: the bare frames changed the generated textures\n");
-            _exit(1);
-        }
-        sceneState.dynamicTextures = allTextures;
-        appState.overlayRoot = overlay;
+        addAlternating(
+            scene, bare, 2.0 * slice, sceneFrame,
+            [&] {
+                appState.overlayRoot = &noOverlay;
+                appState.overlayCache = nullptr;
+                sceneState.dynamicTextures = bareTextures;
+            },
+            [&] {
+                // Frames neither make nor drop generated textures, so the whole set can be put
+                // back as it was.
+                if (sceneState.dynamicTextures.textures != bareTextures.textures) {
+                    std::fprintf(stderr, "bench_frame: the bare frames changed the generated textures\n");
+                    _exit(1);
+                }
+                sceneState.dynamicTextures = allTextures;
+                appState.overlayCache = overlayCache;
+                appState.overlayRoot = overlay;
+            });
     }
     printFrameCosts(offset, 100);
     SceneNode& spawner = *appState.sceneRoot->children.at(1)->children.at(0);
