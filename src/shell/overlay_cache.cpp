@@ -475,6 +475,28 @@ void blendPicturesOverScene(OverlayCache& cache)
     endPictures();
 }
 
+// The box around the part's model, kept by its data; null when the model has no vertices or
+// the boxes held ready are all taken (a steady frame allocates nothing).
+const PartBox* boxOf(OverlayCache& cache, const MeshPart& part)
+{
+    for (const PartBox& known : cache.partBoxes)
+        if (known.vertices == part.vertices && known.triangleCount == part.triangleCount)
+            return &known;
+    if (!part.vertices || part.triangleCount <= 0 || cache.partBoxes.size() >= cache.partBoxes.capacity())
+        return nullptr;
+    PartBox made{part.vertices, part.triangleCount, {1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
+    for (int32_t v = 0; v < part.triangleCount * 3; ++v) {
+        double xyz[3];
+        std::memcpy(xyz, part.vertices + v * sizeof xyz, sizeof xyz);
+        for (int a = 0; a < 3; ++a) {
+            made.low[a] = std::min(made.low[a], xyz[a]);
+            made.high[a] = std::max(made.high[a], xyz[a]);
+        }
+    }
+    cache.partBoxes.push_back(made);
+    return &cache.partBoxes.back();
+}
+
 // Notes where a part of the scene is drawn, when that may be inside a picture in the background.
 void noteScenePart(const MeshPart& part)
 {
@@ -486,24 +508,7 @@ void noteScenePart(const MeshPart& part)
     double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
     bool everywhere = false;
     // A leaf's model has some eighty vertices; the corners of its box bound it as well.
-    const PartBox* box = nullptr;
-    for (const PartBox& known : cache->partBoxes)
-        if (known.vertices == part.vertices && known.triangleCount == part.triangleCount)
-            box = &known;
-    if (!box && part.vertices && part.triangleCount > 0 &&
-        cache->partBoxes.size() < cache->partBoxes.capacity()) {
-        PartBox made{part.vertices, part.triangleCount, {1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
-        for (int32_t v = 0; v < part.triangleCount * 3; ++v) {
-            double xyz[3];
-            std::memcpy(xyz, part.vertices + v * sizeof xyz, sizeof xyz);
-            for (int a = 0; a < 3; ++a) {
-                made.low[a] = std::min(made.low[a], xyz[a]);
-                made.high[a] = std::max(made.high[a], xyz[a]);
-            }
-        }
-        cache->partBoxes.push_back(made);
-        box = &cache->partBoxes.back();
-    }
+    const PartBox* box = boxOf(*cache, part);
     if (box) {
         for (int corner = 0; corner < 8 && !everywhere; ++corner) {
             const double xyz[3] = {(corner & 1) ? box->high[0] : box->low[0],
@@ -524,14 +529,22 @@ void noteScenePart(const MeshPart& part)
 }
 
 // What a picture in the copy was blended from, per overlay group after the copy's number: the
-// picture, its version, its rectangle and its live box.
-constexpr size_t kBakedFields = 10;
+// picture, its version (which stands for all it shows) and its rectangle.
+constexpr size_t kBakedFields = 6;
 
 OverlayRect bakedRect(const std::vector<uint32_t>& from, size_t group)
 {
     const uint32_t* field = from.data() + 1 + group * kBakedFields + 2;
     return OverlayRect{static_cast<int>(field[0]), static_cast<int>(field[1]), static_cast<int>(field[2]),
                        static_cast<int>(field[3])};
+}
+
+// Whether the group's picture in the copy is still the one it was blended from.
+bool sameBaked(const std::vector<uint32_t>& from, const std::vector<uint32_t>& was, size_t group)
+{
+    auto first = from.begin() + static_cast<std::ptrdiff_t>(1 + group * kBakedFields);
+    return std::equal(first, first + kBakedFields,
+                      was.begin() + static_cast<std::ptrdiff_t>(1 + group * kBakedFields));
 }
 
 // Blends the pictures into the background's `overlaid` copy: the plain copy over every place
@@ -558,8 +571,7 @@ void blendPicturesIntoCopy(OverlayCache& cache, BackgroundCache& background,
             places.push_back(bakedRect(from, g));
     } else {
         for (size_t g = 0; g < cache.groups.size(); ++g) {
-            if (std::equal(from.begin() + 1 + g * kBakedFields, from.begin() + 1 + (g + 1) * kBakedFields,
-                           was.begin() + 1 + g * kBakedFields))
+            if (sameBaked(from, was, g))
                 continue;
             OverlayRect before = bakedRect(was, g), now = bakedRect(from, g);
             places.push_back(now);
@@ -579,9 +591,7 @@ void blendPicturesIntoCopy(OverlayCache& cache, BackgroundCache& background,
         const OverlayPicture& picture = cache.pictures[static_cast<size_t>(cache.groups[g].picture)];
         if (isEmpty(picture.rect))
             continue;
-        if (onlyChanged &&
-            std::equal(from.begin() + 1 + g * kBakedFields, from.begin() + 1 + (g + 1) * kBakedFields,
-                       was.begin() + 1 + g * kBakedFields))
+        if (onlyChanged && sameBaked(from, was, g))
             continue;
         drawPicture(picture.texture, picture.textureSize, picture.rect, picture.rect, cache.viewport);
         glDisable(GL_DEPTH_TEST);
@@ -593,9 +603,11 @@ void blendPicturesIntoCopy(OverlayCache& cache, BackgroundCache& background,
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     cache.bakedRects.clear();
-    for (size_t g = 0; g < cache.groups.size(); ++g)
-        if (!isEmpty(bakedRect(from, g)))
-            cache.bakedRects.push_back(bakedRect(from, g));
+    for (size_t g = 0; g < cache.groups.size(); ++g) {
+        OverlayRect rect = bakedRect(from, g);
+        if (!isEmpty(rect))
+            cache.bakedRects.push_back(rect);
+    }
     ++cache.bakes;
     // What the frames note and mark inside the pictures, held ready: a steady frame allocates
     // nothing.
@@ -633,9 +645,8 @@ bool putPicturesInBackground(OverlayCache& cache)
                                    cache.pictures[static_cast<size_t>(cache.groups[h].picture)].rect)))
                 return false;
         const OverlayRect& rect = picture.rect;
-        const OverlayRect& box = picture.liveRect;
-        for (int value : {group.picture, static_cast<int>(picture.version), rect.x, rect.y, rect.width,
-                          rect.height, box.x, box.y, box.width, box.height})
+        for (int value :
+             {group.picture, static_cast<int>(picture.version), rect.x, rect.y, rect.width, rect.height})
             from.push_back(static_cast<uint32_t>(value));
     }
     if (from != cache.bakedFrom) {

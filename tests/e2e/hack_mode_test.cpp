@@ -192,6 +192,16 @@ static bool signalIgnored(pid_t pid, int signal)
 }
 
 // Waits until the saver has covered the host window (it starts slower under sanitizers or load).
+// The milliseconds the saver's report at its end says it rested unseen; -1 without the line.
+static long restedMilliseconds(const std::string& err)
+{
+    unsigned rested = 0;
+    size_t at = err.find("Sylvara: rested ");
+    if (at == std::string::npos || std::sscanf(err.c_str() + at, "Sylvara: rested %u ms", &rested) != 1)
+        return -1;
+    return static_cast<long>(rested);
+}
+
 static bool coveredWithin(HostWindow& host, int milliseconds)
 {
     for (int waited = 0; waited < milliseconds; waited += 100) {
@@ -489,11 +499,9 @@ TEST_F(HackMode, RestsWhileNobodyCanSeeTheHostWindowAndDrawsAgainAtOnce)
         ASSERT_TRUE(waitForExit(run, 5000));
         EXPECT_EQ(exitCode(run), 0) << standardError(run);
         std::string err = standardError(run);
-        unsigned rested = 0;
-        size_t at = err.find("Sylvara: rested ");
-        ASSERT_NE(at, std::string::npos) << err;
-        ASSERT_EQ(std::sscanf(err.c_str() + at, "Sylvara: rested %u ms", &rested), 1) << err;
-        EXPECT_GE(rested, 1000u) << err;
+        long rested = restedMilliseconds(err);
+        ASSERT_GE(rested, 0) << err;
+        EXPECT_GE(rested, 1000) << err;
         if (cover)
             XDestroyWindow(host.connection, cover);
     }
@@ -574,11 +582,9 @@ TEST_F(HackMode, RestsWhileTheDisplayIsPoweredDownAndDrawsAgainWhenItComesOn)
     ASSERT_TRUE(waitForExit(run, 5000));
     EXPECT_EQ(exitCode(run), 0) << standardError(run);
     std::string err = standardError(run);
-    unsigned rested = 0;
-    size_t at = err.find("Sylvara: rested ");
-    ASSERT_NE(at, std::string::npos) << err;
-    ASSERT_EQ(std::sscanf(err.c_str() + at, "Sylvara: rested %u ms", &rested), 1) << err;
-    EXPECT_GE(rested, 1000u) << err;
+    long rested = restedMilliseconds(err);
+    ASSERT_GE(rested, 0) << err;
+    EXPECT_GE(rested, 1000) << err;
 }
 
 } // namespace
