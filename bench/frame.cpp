@@ -21,6 +21,7 @@
 //   startup    the real saver executable and display_floor (a program that only opens the same
 //              display and swaps one cleared frame) in turns, three times each: from exec to the
 //              first frame on the screen, and the peak resident memory of each once it runs.
+//              --starts N starts each N times; --only startup measures the start-up alone.
 // bench/outside.cpp measures the scene against the reference from outside: the real executable
 // and a one-quad program, their swaps counted (docs/benchmarks.md: why the two differ).
 // Prints METRIC scene_fps, bare_scene_fps, reference_fps, scene_fps_vs_reference,
@@ -68,6 +69,8 @@ struct Options {
     double sceneWarmup = 40.0; // scene time before the scene is measured: a leaf lives 35 s
     std::string child;         // "frames" in the measuring child process
     std::string installDir;    // the installation tree with the packs and the executable
+    int starts = 3;            // starts of each program for the start-up figures
+    bool startupOnly = false;  // --only startup: the start-up figures alone
 };
 
 // build*/bench/bench_frame -> build*/bench/display_floor/display_floor
@@ -424,8 +427,8 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The real saver with every overlay on and the display floor take turns, three starts each; the
-// medians of each. The saver runs ten seconds before its memory is read, the floor one.
+// The real saver with every overlay on and the display floor take turns, options.starts starts
+// each; the medians of each. The saver runs ten seconds before its memory is read, the floor one.
 bool measureStartup(const Options& options, Startup& saver, Startup& floorStart)
 {
     SaverSandbox sandbox;
@@ -439,7 +442,7 @@ bool measureStartup(const Options& options, Startup& saver, Startup& floorStart)
         return false;
     std::vector<double> saverMs, saverMb, floorMs, floorMb;
     bool ok = true;
-    for (int round = 0; round < 3 && ok; ++round) {
+    for (int round = 0; round < options.starts && ok; ++round) {
         Startup one;
         ok = measureOneStart(x, floorProgram(), {}, 1.0, one);
         floorMs.push_back(one.ms);
@@ -480,6 +483,10 @@ int main(int argc, char** argv)
             options.child = argv[i + 1];
         else if (name == "--install")
             options.installDir = argv[i + 1];
+        else if (name == "--starts")
+            options.starts = std::max(1, std::atoi(argv[i + 1]));
+        else if (name == "--only")
+            options.startupOnly = std::string(argv[i + 1]) == "startup";
     }
     if (options.child == "frames")
         return runChild(options);
@@ -510,20 +517,22 @@ int main(int argc, char** argv)
     }
 
     FrameRates rates;
-    bool measured = measureFrames(options, rates);
+    bool measured = options.startupOnly || measureFrames(options, rates);
     Startup saver, floorStart;
     bool started = measureStartup(options, saver, floorStart);
     if (!measured || !started) {
         std::fprintf(stderr, "bench_frame: a measurement failed\n");
         return 1;
     }
-    std::printf("STARTUP saver %.0f ms %.1f MB, floor %.0f ms %.1f MB (medians of three)\n", saver.ms,
-                saver.peakMb, floorStart.ms, floorStart.peakMb);
-    std::printf("METRIC scene_fps %.1f\n", rates.scene);
-    std::printf("METRIC bare_scene_fps %.1f\n", rates.bare);
-    std::printf("METRIC reference_fps %.1f\n", rates.reference);
-    std::printf("METRIC scene_fps_vs_reference %.3f\n", rates.scene / rates.reference);
-    std::printf("METRIC scene_fps_vs_bare %.3f\n", rates.scene / rates.bare);
+    std::printf("STARTUP saver %.0f ms %.1f MB, floor %.0f ms %.1f MB (medians of %d)\n", saver.ms,
+                saver.peakMb, floorStart.ms, floorStart.peakMb, options.starts);
+    if (!options.startupOnly) {
+        std::printf("METRIC scene_fps %.1f\n", rates.scene);
+        std::printf("METRIC bare_scene_fps %.1f\n", rates.bare);
+        std::printf("METRIC reference_fps %.1f\n", rates.reference);
+        std::printf("METRIC scene_fps_vs_reference %.3f\n", rates.scene / rates.reference);
+        std::printf("METRIC scene_fps_vs_bare %.3f\n", rates.scene / rates.bare);
+    }
     std::printf("METRIC startup_ms %.0f\n", saver.ms);
     std::printf("METRIC floor_startup_ms %.0f\n", floorStart.ms);
     std::printf("METRIC startup_over_floor_ms %.0f\n", saver.ms - floorStart.ms);
