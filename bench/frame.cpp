@@ -21,6 +21,9 @@
 //   startup    the real saver executable and display_floor (a program that only opens the same
 //              display and swaps one cleared frame) in turns, three times each: from exec to the
 //              first frame on the screen, and the peak resident memory of each once it runs.
+//              The first frame is seen when the X server reports drawing (DAMAGE) and the
+//              screen is no longer black: nothing is asked of the server in between, so the
+//              watch takes nothing from the programs it times. A START line gives each turn.
 //              --starts N starts each N times; --only startup measures the start-up alone.
 // bench/outside.cpp measures the scene against the reference from outside: the real executable
 // and a one-quad program, their swaps counted (docs/benchmarks.md: why the two differ).
@@ -407,12 +410,7 @@ bool measureOneStart(XScreen* x, const std::string& program, const std::vector<s
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    bool drawn = false;
-    while (!drawn && secondsSince(start) < 30.0) {
-        drawn = screenDrawn(x);
-        if (!drawn)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+    bool drawn = waitUntilDrawn(x, 30.0);
     startup.ms = secondsSince(start) * 1000.0;
     std::this_thread::sleep_for(std::chrono::duration<double>(running));
     startup.peakMb = peakResidentKilobytes(pid) / 1024.0;
@@ -450,6 +448,9 @@ bool measureStartup(const Options& options, Startup& saver, Startup& floorStart)
         ok = ok && measureOneStart(x, options.installDir + "/Sylvara", saverEnv, 10.0, one);
         saverMs.push_back(one.ms);
         saverMb.push_back(one.peakMb);
+        if (ok)
+            std::printf("START %d: floor %.0f ms, saver %.0f ms (%+.0f)\n", round + 1, floorMs.back(),
+                        saverMs.back(), saverMs.back() - floorMs.back());
     }
     closeXScreen(x);
     saver.ms = median(saverMs);

@@ -2,11 +2,17 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdlib>
 
 struct XScreen {
     ::Display* display = nullptr;
+    int damageEvent = 0; // the first event number of the DAMAGE extension
+    Damage damage = 0;   // on the root window: any drawing on the screen
 };
 
 XScreen* openXScreen()
@@ -18,6 +24,14 @@ XScreen* openXScreen()
         return nullptr;
     XScreen* x = new XScreen;
     x->display = display;
+    int damageError = 0;
+    if (!XDamageQueryExtension(display, &x->damageEvent, &damageError)) {
+        XCloseDisplay(display);
+        delete x;
+        return nullptr;
+    }
+    x->damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
+    XSync(display, False);
     return x;
 }
 
@@ -25,6 +39,7 @@ void closeXScreen(XScreen* x)
 {
     if (!x)
         return;
+    XDamageDestroy(x->display, x->damage);
     XCloseDisplay(x->display);
     delete x;
 }
@@ -47,4 +62,35 @@ bool screenDrawn(XScreen* x)
             return true;
     }
     return false;
+}
+
+bool waitUntilDrawn(XScreen* x, double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    // Damage reported before the wait began is set aside: the screen is looked at once now.
+    XDamageSubtract(x->display, x->damage, None, None);
+    if (screenDrawn(x))
+        return true;
+    for (;;) {
+        bool damaged = false;
+        while (XPending(x->display)) {
+            XEvent event;
+            XNextEvent(x->display, &event);
+            damaged = damaged || event.type == x->damageEvent + XDamageNotify;
+        }
+        if (damaged) {
+            // Subtracted before the look, so that drawing after it reports again.
+            XDamageSubtract(x->display, x->damage, None, None);
+            if (screenDrawn(x))
+                return true;
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd connection = {ConnectionNumber(x->display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left));
+    }
 }
