@@ -189,11 +189,17 @@ GLuint makeTexture(SDL_Surface* rgba)
 
 } // namespace
 
-// A picture being decoded ahead: the entry's bytes, read before the thread starts (the thread
-// touches neither the pack nor its file), and the thread's result.
+// A picture being decoded ahead: the entry's bytes, and the thread's result. An entry the pack
+// holds in memory is copied before the thread starts; one on file is read by the thread, at its
+// place in the pack's file, so that reading a large picture is not in the caller's way either.
+// The thread touches nothing else of the pack; the pack waits for it before it closes the file,
+// and positional reads of the same file by the caller meanwhile do not disturb it.
 struct PictureDecode {
     size_t entry = 0;
     std::vector<unsigned char> bytes; // freed by the thread once decoded
+    OpenedFile file;                  // the pack's file when the thread reads the bytes; else not open
+    uint64_t offset = 0;              // where the entry's bytes lie in it
+    uint32_t size = 0;                // and how many there are
     SDL_Surface* rgba = nullptr;      // R,G,B,A bytes; null when the decode failed or was not tried
     SDL_Thread* thread = nullptr;
 };
@@ -203,6 +209,13 @@ namespace {
 int decodeAheadThread(void* data)
 {
     PictureDecode& decode = *static_cast<PictureDecode*>(data);
+    if (decode.file.handle != -1) {
+        decode.bytes.resize(decode.size);
+        // A file that has shrunk since the pack was opened leaves nothing to decode here; the
+        // entry's first use then reads it again and finds it missing, as without the decode.
+        if (!readFileAt(decode.file, decode.offset, decode.size, decode.bytes.data()))
+            decode.bytes.clear();
+    }
     uint32_t width = 0, height = 0;
     if (checkPlainPng(decode.bytes.data(), decode.bytes.size(), width, height))
         decode.rgba =
@@ -269,16 +282,21 @@ void decodeEntryPictureAhead(PackFile& pack, const std::string& name)
     int found = findEntry(pack, name);
     if (found < 0 || pack.pendingDecode || pack.textures[static_cast<size_t>(found)] != 0)
         return;
+    const size_t i = static_cast<size_t>(found);
     PictureDecode* decode = new PictureDecode;
-    decode->entry = static_cast<size_t>(found);
-    std::vector<unsigned char> scratch;
-    EntryBytes bytes = entryBytesOnce(pack, decode->entry, scratch);
-    if (bytes.data && bytes.size > 0) {
-        if (bytes.data == scratch.data())
-            decode->bytes.swap(scratch);
-        else
-            decode->bytes.assign(bytes.data, bytes.data + bytes.size);
-        decode->thread = SDL_CreateThread(decodeAheadThread, decode);
+    decode->entry = i;
+    if (pack.sizes[i] > 0) {
+        if (pack.held[i] || pack.file.handle == -1) {
+            EntryBytes bytes = entryBytesOnce(pack, i, decode->bytes);
+            if (bytes.data && bytes.data != decode->bytes.data())
+                decode->bytes.assign(bytes.data, bytes.data + bytes.size);
+        } else {
+            decode->file = pack.file;
+            decode->offset = pack.offsets[i];
+            decode->size = pack.sizes[i];
+        }
+        if (!decode->bytes.empty() || decode->file.handle != -1)
+            decode->thread = SDL_CreateThread(decodeAheadThread, decode);
     }
     if (!decode->thread) {
         delete decode;

@@ -370,6 +370,58 @@ TEST_F(PackTexture, PicturesDecodedAheadBecomeTheSameTextures)
     }
 }
 
+// A picture too large for the pack to hold in memory is read from the pack's file by the
+// decoding thread itself: it becomes the same texture as one read and decoded when first asked
+// for, and a file cut short since the pack was opened gives texture 0 either way.
+TEST_F(PackTexture, ALargePictureIsReadFromTheFileByTheDecodingThread)
+{
+    // Noise does not compress: the PNG is larger than what a pack holds from its first reading.
+    const int width = 640, height = 600;
+    Bytes noise(static_cast<size_t>(width) * height * 3);
+    uint32_t state = 12345;
+    for (unsigned char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    const Bytes picture = encodePngRgb(width, height, noise);
+    ASSERT_GT(picture.size(), size_t(1) << 20);
+    TempDir dir;
+    const std::string path =
+        writeFixturePack(dir, "large.pak", {{"small", bytesOf("model")}, {"picture", picture}});
+
+    struct Case {
+        const char* name;
+        bool cutShort; // the file loses the picture's last bytes once the pack is open
+    };
+    for (const Case c : {Case{"whole file", false}, Case{"file cut short", true}}) {
+        SCOPED_TRACE(c.name);
+        PackPtr onTheSpot(loadPack(path, nullptr));
+        PackPtr ahead(loadPack(path, nullptr));
+        ASSERT_TRUE(onTheSpot && ahead);
+        ASSERT_EQ(ahead->held[static_cast<size_t>(findEntry(*ahead, "picture"))], nullptr);
+        if (c.cutShort) {
+            ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(ahead->file.size - 10)), 0);
+        }
+        decodeEntryPictureAhead(*ahead, "picture");
+        ASSERT_NE(ahead->pendingDecode, nullptr);
+        GLuint texture = acquireEntryTexture(*ahead, "picture");
+        GLuint expected = acquireEntryTexture(*onTheSpot, "picture");
+        EXPECT_EQ(ahead->pendingDecode, nullptr);
+        if (c.cutShort) {
+            EXPECT_EQ(texture, 0u);
+            EXPECT_EQ(expected, 0u);
+            continue;
+        }
+        ASSERT_NE(texture, 0u);
+        int readWidth = 0, readHeight = 0, expectedWidth = 0, expectedHeight = 0;
+        Bytes pixels = readTexture(texture, readWidth, readHeight);
+        EXPECT_EQ(pixels, readTexture(expected, expectedWidth, expectedHeight));
+        EXPECT_EQ(pixels, rgbaOf(noise));
+        EXPECT_EQ(readWidth, width);
+        EXPECT_EQ(readHeight, height);
+    }
+}
+
 // Whatever happens to a pack while its picture is being decoded ahead, every texture comes out
 // right: another entry asked for first (the decode ahead is waited for and let go), the picture
 // asked for twice, a second decode ahead (ignored), and a pack closed before anything is asked.
