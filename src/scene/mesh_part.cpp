@@ -12,6 +12,7 @@
 #include "scene/scene_state.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -251,9 +252,69 @@ void destroyMeshPart(MeshPart* part)
     delete part;
 }
 
+bool partOutsideView(MeshPart& part, const double modelview[16])
+{
+    if (!part.boxKnown) {
+        part.boxKnown = true;
+        part.boxTold = part.vertices && part.triangleCount > 0;
+        for (int a = 0; a < 3; ++a) {
+            part.boxLow[a] = HUGE_VAL;
+            part.boxHigh[a] = -HUGE_VAL;
+        }
+        const int32_t vertexCount = part.boxTold ? part.triangleCount * 3 : 0;
+        for (int32_t v = 0; v < vertexCount && part.boxTold; ++v) {
+            double xyz[3];
+            std::memcpy(xyz, part.vertices + static_cast<size_t>(v) * sizeof xyz, sizeof xyz);
+            for (int a = 0; a < 3; ++a) {
+                part.boxTold = part.boxTold && std::isfinite(xyz[a]);
+                part.boxLow[a] = std::min(part.boxLow[a], xyz[a]);
+                part.boxHigh[a] = std::max(part.boxHigh[a], xyz[a]);
+            }
+        }
+    }
+    if (!part.boxTold)
+        return false;
+    double projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    double m[16]; // projection x modelview, by columns
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[k * 4 + r] * modelview[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+    // The corners beyond each of the six sides of the clip volume: -w <= x, y, z <= w.
+    int beyond[6] = {};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {(corner & 1) ? part.boxHigh[0] : part.boxLow[0],
+                             (corner & 2) ? part.boxHigh[1] : part.boxLow[1],
+                             (corner & 4) ? part.boxHigh[2] : part.boxLow[2]};
+        double clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+        for (int a = 0; a < 3; ++a) {
+            beyond[2 * a] += clip[a] > clip[3];
+            beyond[2 * a + 1] += clip[a] < -clip[3];
+        }
+    }
+    for (int side : beyond)
+        if (side == 8)
+            return true;
+    return false;
+}
+
 void drawMeshPart(MeshPart& part)
 {
     Material m = readMaterial(part.material);
+    if (sceneState.skipPartsOutsideView) {
+        double modelview[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        if (partOutsideView(part, modelview)) {
+            ++sceneState.partsLeftOut;
+            return;
+        }
+    }
     if (m.transparent || sceneState.deferOpaqueParts) {
         glGetDoublev(GL_MODELVIEW_MATRIX, part.savedModelview);
         part.savedDepthTest = glIsEnabled(GL_DEPTH_TEST);

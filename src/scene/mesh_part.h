@@ -29,6 +29,12 @@ struct MeshPart {
     GLuint texture = 0;
     bool dynamicTexture = false;
     double savedModelview[16] = {};
+    // The box around the model's vertices, found at the first draw; told: the part has
+    // vertices and all of them are finite.
+    bool boxKnown = false;
+    bool boxTold = false;
+    double boxLow[3] = {};
+    double boxHigh[3] = {};
 };
 
 // The model's parts in file order; no parts when the entry is missing or damaged (then any
@@ -42,7 +48,16 @@ std::vector<MeshPart*> readModel(const std::string& packName, const std::string&
 void decodeModelPictureAhead(const std::string& packName, const std::string& entryName);
 void destroyMeshPart(MeshPart* part); // releases the texture reference and deletes the part
 
+// Draws an opaque part at once, or queues a transparent one. A part whose box lies wholly
+// outside the view (every corner beyond one side of it: the spawner's model above the screen,
+// a leaf before it falls into sight) puts no pixel on the screen and is neither drawn nor
+// queued while sceneState.skipPartsOutsideView is set: the driver is spared its vertices, and
+// the program a state needs is made only when something in sight first needs it.
 void drawMeshPart(MeshPart& part);
+// Whether the box of the part's model lies wholly outside the view volume under the modelview
+// matrix and the current projection. A box that cannot be told (no vertices, values that are
+// not finite) counts as inside.
+bool partOutsideView(MeshPart& part, const double modelview[16]);
 void drawTransparent(); // the parts queued this frame, in queue order
 // One queued part with the matrix and render state it was queued with (blended when its
 // material is transparent); leaves the modelview matrix at the part's. The caller keeps depth

@@ -27,6 +27,10 @@ struct SceneState {
     // While set, called with each part drawn at once (not queued), with its modelview current:
     // the shell notes where the scene has drawn over its background.
     void (*partDrawn)(const MeshPart& part) = nullptr;
+    // Parts wholly outside the view are not handed to the driver (mesh_part.h); cleared, every
+    // part is drawn, as a reference for the picture.
+    bool skipPartsOutsideView = true;
+    uint32_t partsLeftOut = 0;             // parts not drawn for lying outside the view, since the start
     SceneNode* currentNode = nullptr;      // not owned: the node being drawn
     Animation* currentAnimation = nullptr; // not owned: the animation whose callback runs
 };

@@ -446,6 +446,82 @@ TEST_F(ModelFixture, OpaqueTransparentAndAlphaTestedPartsAtTheirProjectedPlace)
     delete node;
 }
 
+namespace {
+
+int partsDrawnAtOnce = 0;
+void countPartDrawn(const MeshPart&)
+{
+    ++partsDrawnAtOnce;
+}
+
+} // namespace
+
+// A part whose box lies wholly beyond one side of the view (left, above, behind the eye, past
+// the far plane) is neither drawn nor queued; one that reaches into the view is, and so is one
+// whose box cannot be told (a vertex that is not a number). With the skipping off, every part
+// is drawn.
+TEST_F(ModelFixture, PartsWhollyOutsideTheViewAreNotDrawn)
+{
+    ModelPartSource notANumber = makeQuadPart("green", -60, -1, -40, 1, material());
+    notANumber.vertices[0].position[0] = std::nan("");
+    addModel("left", encodeModel({makeQuadPart("green", -60, -1, -40, 1, material())}));
+    addModel("above", encodeModel({makeQuadPart("green", -1, 40, 1, 60, material())}));
+    addModel("across", encodeModel({makeQuadPart("green", -60, -1, 0, 1, material())}));
+    addModel("see_through_left", encodeModel({makeQuadPart("halfred", -60, -1, -40, 1, material(true))}));
+    addModel("see_through_across", encodeModel({makeQuadPart("halfred", -60, -1, 0, 1, material(true))}));
+    addModel("not_a_number", encodeModel({notANumber}));
+    writePack();
+    struct Case {
+        const char* model;
+        double z; // the node's depth; the view reaches from 0.1 to 250 in front of the eye
+        bool skip;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"left", -12, true, false},
+        {"above", -12, true, false},
+        {"left", 5, true, false},      // behind the eye
+        {"across", 5, true, false},    // behind the eye, even where it spans the view's width
+        {"across", -300, true, false}, // past the far plane
+        {"across", -12, true, true},
+        {"see_through_left", -12, true, false},
+        {"see_through_across", -12, true, true},
+        {"not_a_number", -12, true, true},
+        {"left", -12, false, true},
+        {"see_through_left", -12, false, true},
+    };
+    sceneState.partDrawn = countPartDrawn;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " at z " + std::to_string(c.z) +
+                     (c.skip ? "" : ", skipping off"));
+        SceneNode* node = new SceneNode;
+        setPosition(*node, 0, 0, c.z);
+        loadModel(*node, kPack, c.model);
+        sceneState.skipPartsOutsideView = c.skip;
+        partsDrawnAtOnce = 0;
+        const uint32_t leftOut = sceneState.partsLeftOut;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        drawNode(*node);
+        const size_t queued = sceneState.transparentQueue.size();
+        drawTransparent();
+        EXPECT_EQ(partsDrawnAtOnce + static_cast<int>(queued), c.drawn ? 1 : 0);
+        EXPECT_EQ(sceneState.partsLeftOut - leftOut, c.drawn ? 0u : 1u);
+        if (c.drawn && std::string(c.model) == "across") {
+            glLoadIdentity();
+            glTranslated(0, 0, c.z);
+            double modelview[16];
+            glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+            int x, y;
+            project(modelview, -0.5, 0, 0, x, y);
+            expectPixel(x, y, 0, 255, 0, "the part's side in the view");
+        }
+        delete node;
+    }
+    sceneState.partDrawn = nullptr;
+    sceneState.skipPartsOutsideView = true;
+}
+
 // The content generator cuts each blended quad of the overlay down to the ink of its picture.
 // Drawn on a multisampled window, the cut quad of the installed packs puts the same pixels on the
 // screen as the whole sheet it came from (up to a level of rounding), with the picture at one,

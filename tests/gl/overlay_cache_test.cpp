@@ -45,12 +45,14 @@ struct Frame {
     uint32_t bakes = 0;        // times the pictures were blended into the background's copy
     bool inBackground = false; // the frame's background showed the pictures
     size_t sceneTouched = 0;   // places where the scene drew inside them
+    uint32_t partsLeftOut = 0; // parts not drawn for lying outside the view, up to this frame
 };
 
 enum class Way {
     Layers,            // no cache: the overlay's layered quads
     Pictures,          // as the saver draws it
     PicturesOverScene, // pictures, never blended into the background's copy
+    EveryPart,         // as the saver draws it, with the parts outside the view drawn too
 };
 
 // The leaves' material with the transparent flag set; the leaves are given it for one frame.
@@ -98,7 +100,9 @@ std::vector<Frame> drawSteps(const Settings& chosen, Way way, int width, int hei
         buildScene(assembly);
         if (way == Way::Layers)
             appState.overlayCache = nullptr;
-        assembly.overlayCache.blendIntoBackground = way == Way::Pictures;
+        assembly.overlayCache.blendIntoBackground = way == Way::Pictures || way == Way::EveryPart;
+        sceneState.skipPartsOutsideView = way != Way::EveryPart;
+        const uint32_t leftOutBefore = sceneState.partsLeftOut;
         for (const Step& step : steps) {
             setFakeTime(2026, 12, step.day, step.hour, step.minute, step.second);
             if (step.viewWidth > 0) {
@@ -122,11 +126,13 @@ std::vector<Frame> drawSteps(const Settings& chosen, Way way, int width, int hei
             frame.bakes = assembly.overlayCache.bakes;
             frame.inBackground = assembly.overlayCache.inBackground;
             frame.sceneTouched = assembly.overlayCache.sceneTouched.size();
+            frame.partsLeftOut = sceneState.partsLeftOut - leftOutBefore;
             frames.push_back(frame);
         }
         deleteTree(appState.sceneRoot);
         deleteTree(appState.overlayRoot);
         releaseOverlayCache(assembly.overlayCache);
+        sceneState.skipPartsOutsideView = true;
     }
     appState.sceneRoot = nullptr;
     appState.overlayRoot = nullptr;
@@ -293,4 +299,31 @@ TEST(OverlayCache, PicturesInTheBackgroundShowWhatPicturesOverTheSceneShow)
     EXPECT_GE(in.back().bakes, 1u);
     EXPECT_LT(in.back().bakes, steps.size());
     EXPECT_EQ(over.back().bakes, 0u);
+}
+
+// Parts wholly outside the view (the spawner's model above the screen, leaves before they fall
+// into sight and after they have left it) are not drawn: every frame is the same as with every
+// part drawn, to the last bit.
+TEST(OverlayCache, PartsOutsideTheViewAreLeftOutWithoutChangingThePicture)
+{
+    const int width = 480, height = 300;
+    std::vector<Step> steps;
+    for (uint32_t ticks = 16; ticks <= 44016; ticks += 1000) {
+        int second = static_cast<int>(ticks / 1000);
+        steps.push_back({"leaves falling", ticks, 1, 12, 0, second});
+    }
+    std::vector<Frame> every = drawSteps(everyOverlaySettings(), Way::EveryPart, width, height, steps);
+    std::vector<Frame> saver = drawSteps(everyOverlaySettings(), Way::Pictures, width, height, steps);
+    ASSERT_EQ(every.size(), steps.size());
+    ASSERT_EQ(saver.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(std::to_string(steps[i].ticks) + " ms");
+        int largest = 0;
+        size_t differing = 0;
+        compareFrames(every[i], saver[i], largest, differing);
+        EXPECT_EQ(largest, 0) << differing << " pixels differ";
+    }
+    EXPECT_EQ(every.back().partsLeftOut, 0u);
+    // The spawner's model in every frame, and leaves out of sight besides.
+    EXPECT_GT(saver.back().partsLeftOut, steps.size());
 }
