@@ -137,6 +137,11 @@ const char* inputGrabRefused(); // "pointer" or "keyboard" once one was given up
 uint64_t monotonicNanoseconds();
 uint32_t monotonicMilliseconds(); // the same in milliseconds, wrapping after 49.7 days
 uint64_t processIdentity();       // the process id
+// The calling thread, and only it, gives way to the process's other threads and to other
+// programs: it runs on what they leave (POSIX: nice 10; Windows: below normal). For work done
+// ahead on a thread of its own, so that on a machine of few cores it does not slow down what
+// it is meant to run beside.
+void lowerThreadPriority();
 
 // Whether anybody can see what the saver draws: the window SDL draws into is unmapped (or an
 // ancestor is), wholly covered by other windows, or the display is powered down (X: the DPMS

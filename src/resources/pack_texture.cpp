@@ -7,6 +7,7 @@
 // any other, through the same checks, when it is first asked for.
 #include "resources/pack_texture.h"
 
+#include "platform/platform.h"
 #include "platform/quiet_stderr.h"
 #include "resources/bmp_check.h"
 #include "resources/byte_cursor.h"
@@ -209,6 +210,9 @@ namespace {
 int decodeAheadThread(void* data)
 {
     PictureDecode& decode = *static_cast<PictureDecode*>(data);
+    // The display opens meanwhile, and that is what the start waits for: on two cores, a decode
+    // at the same priority slowed the opening down noticeably.
+    lowerThreadPriority();
     if (decode.file.handle != -1) {
         decode.bytes.resize(decode.size);
         // A file that has shrunk since the pack was opened leaves nothing to decode here; the

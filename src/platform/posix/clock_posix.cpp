@@ -3,6 +3,11 @@
 // gettimeofday and jump with the wall clock, so the scene does not take its time from them.
 #include "platform/platform.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <unistd.h>
 
@@ -21,4 +26,16 @@ uint32_t monotonicMilliseconds()
 uint64_t processIdentity()
 {
     return static_cast<uint64_t>(getpid());
+}
+
+void lowerThreadPriority()
+{
+    // Linux keeps a nice value for each thread: the thread's own id names it alone, where 0 would
+    // name the whole process. Ten steps below where it stands (a process started nice stays
+    // below the others); failing leaves the thread as it was, which is only slower.
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(now + 10, 19));
 }

@@ -29,6 +29,11 @@ uint64_t processIdentity()
     return static_cast<uint64_t>(GetCurrentProcessId());
 }
 
+void lowerThreadPriority()
+{
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
 void endStartup() {}
 void armInputGrabLimit(uint32_t) {}
 const char* inputGrabRefused()
