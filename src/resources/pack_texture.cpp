@@ -44,11 +44,21 @@ bool isRgbaBytes(const SDL_Surface* surface)
            f->Amask == kAlphaMask;
 }
 
-// The surface as R,G,B,A bytes: itself when it already is, else a converted copy (owned by the
-// caller when it differs from the input); null when the conversion fails.
-SDL_Surface* toRgbaBytes(SDL_Surface* surface)
+// R,G,B bytes, three a pixel: what a PNG without alpha decodes to. GL takes them as they are and
+// gives every pixel full alpha, as a conversion to R,G,B,A would.
+bool isRgbBytes(const SDL_Surface* surface)
 {
-    if (isRgbaBytes(surface))
+    const SDL_PixelFormat* f = surface->format;
+    return f->BitsPerPixel == 24 && f->BytesPerPixel == 3 && !f->palette && f->Rmask == kRedMask &&
+           f->Gmask == kGreenMask && f->Bmask == kBlueMask && f->Amask == 0;
+}
+
+// The surface as R,G,B,A or R,G,B bytes: itself when it already is, else a converted copy in
+// R,G,B,A (owned by the caller when it differs from the input); null when the conversion fails.
+// Taking R,G,B as it is spares the decoder a second picture of the size of the texture.
+SDL_Surface* toTextureBytes(SDL_Surface* surface)
+{
+    if (isRgbaBytes(surface) || isRgbBytes(surface))
         return surface;
     // A 1x1 surface carries the wanted pixel format; SDL_ConvertSurface copies alpha across and
     // turns a colour key into transparent pixels.
@@ -61,12 +71,14 @@ SDL_Surface* toRgbaBytes(SDL_Surface* surface)
     return converted;
 }
 
-// Uploads an R,G,B,A surface into the bound texture; rows are handed to GL tightly packed.
-void uploadRgba(SDL_Surface* surface)
+// Uploads an R,G,B,A or R,G,B surface into the bound texture, an R,G,B,A texture either way;
+// rows are handed to GL tightly packed.
+void uploadPixels(SDL_Surface* surface)
 {
     const int width = surface->w;
     const int height = surface->h;
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const bool rgb = isRgbBytes(surface);
+    const size_t rowBytes = static_cast<size_t>(width) * (rgb ? 3 : 4);
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
     const unsigned char* pixels = static_cast<const unsigned char*>(surface->pixels);
@@ -85,7 +97,8 @@ void uploadRgba(SDL_Surface* surface)
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels);
     glPopClientAttrib();
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -144,7 +157,8 @@ bool isSoundSurface(const SDL_Surface* surface)
     return surface->pitch >= surface->w * f->BytesPerPixel;
 }
 
-// Decodes the entry's picture into R,G,B,A bytes; null when it is not a picture the saver takes.
+// Decodes the entry's picture into R,G,B,A bytes, or R,G,B bytes when it has no alpha; null when
+// it is not a picture the saver takes.
 // quiet: standard error is silenced for the decode (always, but on the thread that decodes
 // ahead, which takes only pictures libpng has nothing to say about).
 SDL_Surface* decodePicture(EntryBytes bytes, bool quiet)
@@ -169,19 +183,19 @@ SDL_Surface* decodePicture(EntryBytes bytes, bool quiet)
         SDL_FreeSurface(decoded);
         return nullptr;
     }
-    SDL_Surface* rgba = toRgbaBytes(decoded);
-    if (rgba != decoded)
+    SDL_Surface* pixels = toTextureBytes(decoded);
+    if (pixels != decoded)
         SDL_FreeSurface(decoded);
-    return rgba;
+    return pixels;
 }
 
-// A texture made of an R,G,B,A surface.
-GLuint makeTexture(SDL_Surface* rgba)
+// A texture made of an R,G,B,A or R,G,B surface.
+GLuint makeTexture(SDL_Surface* pixels)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    uploadRgba(rgba);
+    uploadPixels(pixels);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -201,7 +215,7 @@ struct PictureDecode {
     OpenedFile file;                  // the pack's file when the thread reads the bytes; else not open
     uint64_t offset = 0;              // where the entry's bytes lie in it
     uint32_t size = 0;                // and how many there are
-    SDL_Surface* rgba = nullptr;      // R,G,B,A bytes; null when the decode failed or was not tried
+    SDL_Surface* pixels = nullptr;    // decodePicture's; null when the decode failed or was not tried
     SDL_Thread* thread = nullptr;
 };
 
@@ -222,7 +236,7 @@ int decodeAheadThread(void* data)
     }
     uint32_t width = 0, height = 0;
     if (checkPlainPng(decode.bytes.data(), decode.bytes.size(), width, height))
-        decode.rgba =
+        decode.pixels =
             decodePicture(EntryBytes{decode.bytes.data(), static_cast<uint32_t>(decode.bytes.size())}, false);
     std::vector<unsigned char>().swap(decode.bytes);
     return 0;
@@ -244,8 +258,8 @@ PictureDecode* takePendingDecode(PackFile& pack)
 void endPendingDecode(PackFile& pack)
 {
     PictureDecode* decode = takePendingDecode(pack);
-    if (decode && decode->rgba)
-        SDL_FreeSurface(decode->rgba);
+    if (decode && decode->pixels)
+        SDL_FreeSurface(decode->pixels);
     delete decode;
 }
 
@@ -255,27 +269,27 @@ void endPendingDecode(PackFile& pack)
 // uploaded; one whose decode ahead was not tried or failed is decoded here, as any other.
 GLuint makeEntryTexture(PackFile& pack, size_t i)
 {
-    SDL_Surface* rgba = nullptr;
+    SDL_Surface* pixels = nullptr;
     if (PictureDecode* decode = takePendingDecode(pack)) {
         if (decode->entry == i)
-            std::swap(rgba, decode->rgba);
-        if (decode->rgba)
-            SDL_FreeSurface(decode->rgba);
+            std::swap(pixels, decode->pixels);
+        if (decode->pixels)
+            SDL_FreeSurface(decode->pixels);
         delete decode;
     }
-    if (!rgba) {
+    if (!pixels) {
         std::vector<unsigned char> scratch;
         EntryBytes bytes = entryBytesOnce(pack, i, scratch);
         uint32_t width = 0, height = 0;
         if (isDecodablePicture(bytes, width, height) && fitsTexture(width, height))
-            rgba = decodePicture(bytes, true);
+            pixels = decodePicture(bytes, true);
     }
-    if (!rgba)
+    if (!pixels)
         return 0;
     GLuint texture = 0;
-    if (fitsTexture(static_cast<uint32_t>(rgba->w), static_cast<uint32_t>(rgba->h)))
-        texture = makeTexture(rgba);
-    SDL_FreeSurface(rgba);
+    if (fitsTexture(static_cast<uint32_t>(pixels->w), static_cast<uint32_t>(pixels->h)))
+        texture = makeTexture(pixels);
+    SDL_FreeSurface(pixels);
     return texture;
 }
 
