@@ -307,16 +307,14 @@ bool partOutsideView(MeshPart& part, const double modelview[16])
 void drawMeshPart(MeshPart& part)
 {
     Material m = readMaterial(part.material);
-    if (sceneState.skipPartsOutsideView) {
-        double modelview[16];
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        if (partOutsideView(part, modelview)) {
-            ++sceneState.partsLeftOut;
-            return;
-        }
+    double modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    if (sceneState.skipPartsOutsideView && partOutsideView(part, modelview)) {
+        ++sceneState.partsLeftOut;
+        return;
     }
     if (m.transparent || sceneState.deferOpaqueParts) {
-        glGetDoublev(GL_MODELVIEW_MATRIX, part.savedModelview);
+        std::copy(modelview, modelview + 16, part.savedModelview);
         part.savedDepthTest = glIsEnabled(GL_DEPTH_TEST);
         part.savedNormalize = glIsEnabled(GL_NORMALIZE);
         part.savedLighting = glIsEnabled(GL_LIGHTING);

@@ -174,6 +174,16 @@ void expectSameFrames(const Settings& settings, int width, int height, const std
     }
 }
 
+// Frames from 16 ms to last, one every `every` ms, at noon of one day: leaves falling, the clock
+// ticking.
+std::vector<Step> fallingLeaves(uint32_t last, uint32_t every)
+{
+    std::vector<Step> steps;
+    for (uint32_t ticks = 16; ticks <= last; ticks += every)
+        steps.push_back({"leaves falling", ticks, 1, 12, 0, static_cast<int>(ticks / 1000)});
+    return steps;
+}
+
 // A digital clock with the colon blinking (its picture before shown again) and the minute, hour
 // and day turning over, the read-out putting up a new rate, a window that turns narrow, and the
 // scene taken down.
@@ -263,11 +273,7 @@ TEST(OverlayCache, PicturesAnOverlayAgainOnlyWhenItChanged)
 TEST(OverlayCache, PicturesInTheBackgroundShowWhatPicturesOverTheSceneShow)
 {
     const int width = 480, height = 300;
-    std::vector<Step> steps;
-    for (uint32_t ticks = 16; ticks <= 24016; ticks += 400) {
-        int second = static_cast<int>(ticks / 1000);
-        steps.push_back({"leaves falling", ticks, 1, 12, 0, second});
-    }
+    std::vector<Step> steps = fallingLeaves(24016, 400);
     steps.push_back({"transparent leaves", 24200, 1, 12, 0, 24, 0, 0, false, true});
     steps.push_back({"opaque again", 24300, 1, 12, 0, 24});
     std::vector<Frame> over = drawSteps(everyOverlaySettings(), Way::PicturesOverScene, width, height, steps);
@@ -307,11 +313,7 @@ TEST(OverlayCache, PicturesInTheBackgroundShowWhatPicturesOverTheSceneShow)
 TEST(OverlayCache, PartsOutsideTheViewAreLeftOutWithoutChangingThePicture)
 {
     const int width = 480, height = 300;
-    std::vector<Step> steps;
-    for (uint32_t ticks = 16; ticks <= 44016; ticks += 1000) {
-        int second = static_cast<int>(ticks / 1000);
-        steps.push_back({"leaves falling", ticks, 1, 12, 0, second});
-    }
+    std::vector<Step> steps = fallingLeaves(44016, 1000);
     std::vector<Frame> every = drawSteps(everyOverlaySettings(), Way::EveryPart, width, height, steps);
     std::vector<Frame> saver = drawSteps(everyOverlaySettings(), Way::Pictures, width, height, steps);
     ASSERT_EQ(every.size(), steps.size());
