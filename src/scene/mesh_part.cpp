@@ -64,6 +64,63 @@ bool isDynamicName(const char* name)
     return name[0] != '\0' && name[1] == '#';
 }
 
+// The box around the part's vertices; told when it has vertices and all of them are finite.
+void findBox(MeshPart& part)
+{
+    part.boxTold = part.vertices && part.triangleCount > 0;
+    for (int a = 0; a < 3; ++a) {
+        part.boxLow[a] = HUGE_VAL;
+        part.boxHigh[a] = -HUGE_VAL;
+    }
+    const int32_t vertexCount = part.boxTold ? part.triangleCount * 3 : 0;
+    for (int32_t v = 0; v < vertexCount && part.boxTold; ++v) {
+        double xyz[3];
+        std::memcpy(xyz, part.vertices + static_cast<size_t>(v) * sizeof xyz, sizeof xyz);
+        for (int a = 0; a < 3; ++a) {
+            part.boxTold = part.boxTold && std::isfinite(xyz[a]);
+            part.boxLow[a] = std::min(part.boxLow[a], xyz[a]);
+            part.boxHigh[a] = std::max(part.boxHigh[a], xyz[a]);
+        }
+    }
+}
+
+// Whether the box of the part's model lies wholly outside the view volume under the modelview
+// matrix and the current projection: all eight corners beyond one side of the clip volume. A
+// box that cannot be told counts as inside.
+bool outsideView(const MeshPart& part, const double modelview[16])
+{
+    if (!part.boxTold)
+        return false;
+    double projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    double m[16]; // projection x modelview, by columns
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[k * 4 + r] * modelview[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+    // The corners beyond each of the six sides of the clip volume: -w <= x, y, z <= w.
+    int beyond[6] = {};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {(corner & 1) ? part.boxHigh[0] : part.boxLow[0],
+                             (corner & 2) ? part.boxHigh[1] : part.boxLow[1],
+                             (corner & 4) ? part.boxHigh[2] : part.boxLow[2]};
+        double clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+        for (int a = 0; a < 3; ++a) {
+            beyond[2 * a] += clip[a] > clip[3];
+            beyond[2 * a + 1] += clip[a] < -clip[3];
+        }
+    }
+    for (int side : beyond)
+        if (side == 8)
+            return true;
+    return false;
+}
+
 // Points the part into the bytes and moves the cursor past it; takes nothing. False when the
 // part does not fit in what is left, has a negative count, or its name has no terminator.
 bool parsePartLayout(MeshPart& part, ByteCursor& cursor)
@@ -100,6 +157,7 @@ bool parsePartLayout(MeshPart& part, ByteCursor& cursor)
     part.vertices = arrays;
     part.normals = arrays + t * kPositionBytes;
     part.texCoords = arrays + t * (kPositionBytes + kNormalBytes);
+    findBox(part);
     return true;
 }
 
@@ -252,64 +310,12 @@ void destroyMeshPart(MeshPart* part)
     delete part;
 }
 
-bool partOutsideView(MeshPart& part, const double modelview[16])
-{
-    if (!part.boxKnown) {
-        part.boxKnown = true;
-        part.boxTold = part.vertices && part.triangleCount > 0;
-        for (int a = 0; a < 3; ++a) {
-            part.boxLow[a] = HUGE_VAL;
-            part.boxHigh[a] = -HUGE_VAL;
-        }
-        const int32_t vertexCount = part.boxTold ? part.triangleCount * 3 : 0;
-        for (int32_t v = 0; v < vertexCount && part.boxTold; ++v) {
-            double xyz[3];
-            std::memcpy(xyz, part.vertices + static_cast<size_t>(v) * sizeof xyz, sizeof xyz);
-            for (int a = 0; a < 3; ++a) {
-                part.boxTold = part.boxTold && std::isfinite(xyz[a]);
-                part.boxLow[a] = std::min(part.boxLow[a], xyz[a]);
-                part.boxHigh[a] = std::max(part.boxHigh[a], xyz[a]);
-            }
-        }
-    }
-    if (!part.boxTold)
-        return false;
-    double projection[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    double m[16]; // projection x modelview, by columns
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += projection[k * 4 + r] * modelview[c * 4 + k];
-            m[c * 4 + r] = sum;
-        }
-    // The corners beyond each of the six sides of the clip volume: -w <= x, y, z <= w.
-    int beyond[6] = {};
-    for (int corner = 0; corner < 8; ++corner) {
-        const double p[3] = {(corner & 1) ? part.boxHigh[0] : part.boxLow[0],
-                             (corner & 2) ? part.boxHigh[1] : part.boxLow[1],
-                             (corner & 4) ? part.boxHigh[2] : part.boxLow[2]};
-        double clip[4];
-        for (int r = 0; r < 4; ++r)
-            clip[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
-        for (int a = 0; a < 3; ++a) {
-            beyond[2 * a] += clip[a] > clip[3];
-            beyond[2 * a + 1] += clip[a] < -clip[3];
-        }
-    }
-    for (int side : beyond)
-        if (side == 8)
-            return true;
-    return false;
-}
-
 void drawMeshPart(MeshPart& part)
 {
     Material m = readMaterial(part.material);
     double modelview[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    if (sceneState.skipPartsOutsideView && partOutsideView(part, modelview)) {
+    if (sceneState.skipPartsOutsideView && outsideView(part, modelview)) {
         ++sceneState.partsLeftOut;
         return;
     }

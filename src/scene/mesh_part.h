@@ -29,9 +29,8 @@ struct MeshPart {
     GLuint texture = 0;
     bool dynamicTexture = false;
     double savedModelview[16] = {};
-    // The box around the model's vertices, found at the first draw; told: the part has
+    // The box around the model's vertices, found when the part is read; told: the part has
     // vertices and all of them are finite.
-    bool boxKnown = false;
     bool boxTold = false;
     double boxLow[3] = {};
     double boxHigh[3] = {};
@@ -54,10 +53,6 @@ void destroyMeshPart(MeshPart* part); // releases the texture reference and dele
 // queued while sceneState.skipPartsOutsideView is set: the driver is spared its vertices, and
 // the program a state needs is made only when something in sight first needs it.
 void drawMeshPart(MeshPart& part);
-// Whether the box of the part's model lies wholly outside the view volume under the modelview
-// matrix and the current projection. A box that cannot be told (no vertices, values that are
-// not finite) counts as inside.
-bool partOutsideView(MeshPart& part, const double modelview[16]);
 void drawTransparent(); // the parts queued this frame, in queue order
 // One queued part with the matrix and render state it was queued with (blended when its
 // material is transparent); leaves the modelview matrix at the part's. The caller keeps depth

@@ -475,28 +475,6 @@ void blendPicturesOverScene(OverlayCache& cache)
     endPictures();
 }
 
-// The box around the part's model, kept by its data; null when the model has no vertices or
-// the boxes held ready are all taken (a steady frame allocates nothing).
-const PartBox* boxOf(OverlayCache& cache, const MeshPart& part)
-{
-    for (const PartBox& known : cache.partBoxes)
-        if (known.vertices == part.vertices && known.triangleCount == part.triangleCount)
-            return &known;
-    if (!part.vertices || part.triangleCount <= 0 || cache.partBoxes.size() >= cache.partBoxes.capacity())
-        return nullptr;
-    PartBox made{part.vertices, part.triangleCount, {1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
-    for (int32_t v = 0; v < part.triangleCount * 3; ++v) {
-        double xyz[3];
-        std::memcpy(xyz, part.vertices + v * sizeof xyz, sizeof xyz);
-        for (int a = 0; a < 3; ++a) {
-            made.low[a] = std::min(made.low[a], xyz[a]);
-            made.high[a] = std::max(made.high[a], xyz[a]);
-        }
-    }
-    cache.partBoxes.push_back(made);
-    return &cache.partBoxes.back();
-}
-
 // Notes where a part of the scene is drawn, when that may be inside a picture in the background.
 void noteScenePart(const MeshPart& part)
 {
@@ -508,12 +486,11 @@ void noteScenePart(const MeshPart& part)
     double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
     bool everywhere = false;
     // A leaf's model has some eighty vertices; the corners of its box bound it as well.
-    const PartBox* box = boxOf(*cache, part);
-    if (box) {
+    if (part.boxTold) {
         for (int corner = 0; corner < 8 && !everywhere; ++corner) {
-            const double xyz[3] = {(corner & 1) ? box->high[0] : box->low[0],
-                                   (corner & 2) ? box->high[1] : box->low[1],
-                                   (corner & 4) ? box->high[2] : box->low[2]};
+            const double xyz[3] = {(corner & 1) ? part.boxHigh[0] : part.boxLow[0],
+                                   (corner & 2) ? part.boxHigh[1] : part.boxLow[1],
+                                   (corner & 4) ? part.boxHigh[2] : part.boxLow[2]};
             extendBoundsTo(xyz, modelview, cache->projection, cache->viewport, low, high, everywhere);
         }
     } else {
@@ -617,7 +594,6 @@ void blendPicturesIntoCopy(OverlayCache& cache, BackgroundCache& background,
                                     static_cast<size_t>((rect.height + kCell - 1) / kCell));
     cache.cells.reserve(cells);
     cache.sceneTouched.reserve(256);
-    cache.partBoxes.reserve(64);
 }
 
 // Whether this frame's pictures can lie in the background's copy: the copy is of this view,

@@ -72,13 +72,6 @@ struct OverlayGroup {
     int picture = -1;          // in OverlayCache::pictures
 };
 
-// The box around a model's vertices, in the model's own coordinates.
-struct PartBox {
-    const unsigned char* vertices = nullptr; // the model's data, never followed
-    int32_t triangleCount = 0;
-    double low[3] = {}, high[3] = {};
-};
-
 struct OverlayCache {
     std::vector<MeshPart*> parts; // not owned: this frame's overlay parts, in drawing order
     std::vector<OverlayGroup> groups;
@@ -100,7 +93,6 @@ struct OverlayCache {
     std::vector<uint32_t> blendFrom;       // the same for this frame (reused)
     std::vector<OverlayRect> bakePlaces;   // where the copy is blended again (reused)
     std::vector<OverlayRect> sceneTouched; // where the scene drew this frame, window pixels
-    std::vector<PartBox> partBoxes;        // of the scene's models, as many as were held ready
     std::vector<unsigned char> cells;      // of one picture: touched by the scene (reused)
     uint32_t bakes = 0;                    // times the pictures were blended into the copy
     OverlayCache() = default;

@@ -191,7 +191,6 @@ static bool signalIgnored(pid_t pid, int signal)
     return (mask >> (signal - 1)) & 1u;
 }
 
-// Waits until the saver has covered the host window (it starts slower under sanitizers or load).
 // The milliseconds the saver's report at its end says it rested unseen; -1 without the line.
 static long restedMilliseconds(const std::string& err)
 {
@@ -202,6 +201,7 @@ static long restedMilliseconds(const std::string& err)
     return static_cast<long>(rested);
 }
 
+// Waits until the saver has covered the host window (it starts slower under sanitizers or load).
 static bool coveredWithin(HostWindow& host, int milliseconds)
 {
     for (int waited = 0; waited < milliseconds; waited += 100) {

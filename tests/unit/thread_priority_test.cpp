@@ -29,13 +29,12 @@ TEST(ThreadPriority, OnlyTheCallingThreadGivesWay)
     const long mainThread = ownThread();
     const int before = niceOf(mainThread);
     int lowered = 0, besideIt = 0;
-    std::thread other;
     std::thread giving([&] {
         lowerThreadPriority();
         lowered = niceOf(ownThread());
     });
     giving.join();
-    other = std::thread([&] { besideIt = niceOf(ownThread()); });
+    std::thread other([&] { besideIt = niceOf(ownThread()); });
     other.join();
     EXPECT_EQ(lowered, std::min(before + 10, 19));
     EXPECT_EQ(niceOf(mainThread), before);
